@@ -10,9 +10,18 @@ modified". Prints the page's address once it accepts connections, then
 serves until stopped.
 
 Usage: web_server.py SITE_DIR [--port N] [--bind ADDR] [--quiet] [--plain]
+                     [--redirect-index] [--check]
   --port 0 takes a free port, as tests do; the address printed names it.
+  --bind 0.0.0.0 (or ::) serves every address of the machine; the address
+    printed is then this machine's loopback one, which a browser here opens.
   --quiet logs only failed requests.
   --plain sends none of the page's headers, as a bare static host would.
+  --redirect-index answers .../index.html with a redirect to .../, as many
+    hosts do.
+  --check binds the address and port, and exits: 0 if the server could
+    serve there, 2 with one line saying why not.
+A bad argument, an address that cannot be bound or a port in use ends it
+at once, with one line on stderr and exit status 2.
 """
 import argparse
 import functools
@@ -37,6 +46,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     }
 
     plain = False
+    redirect_index = False
 
     def send_head(self):
         """Serves a file whole, as read once, with an ETag of its bytes.
@@ -44,6 +54,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         Folders are left to the base class (its redirect to the trailing
         slash, its listing) unless they hold an index.html.
         """
+        if self.redirect_index:
+            route, query = (self.path.split("?", 1) + [""])[:2]
+            if route.endswith("/index.html"):
+                self.send_response(http.HTTPStatus.MOVED_PERMANENTLY)
+                self.send_header("Location", route[: -len("index.html")] + ("?" + query if query else ""))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return None
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             index = os.path.join(path, "index.html")
@@ -104,22 +122,54 @@ class Server6(Server):
     address_family = socket.AF_INET6
 
 
+class Parser(argparse.ArgumentParser):
+    def error(self, message):
+        """One line, no usage: what was wrong."""
+        self.exit(2, "web_server: %s\n" % message)
+
+
+def browsable(host, port):
+    """The address a browser on this machine opens for HOST:PORT."""
+    host = {"0.0.0.0": "127.0.0.1", "::": "::1"}.get(host, host)
+    shown = "[%s]" % host if ":" in host else host
+    return "http://%s:%d/" % (shown, port)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = Parser(description=__doc__.splitlines()[0])
     parser.add_argument("site")
-    parser.add_argument("--port", type=int, default=8064)
+    parser.add_argument("--port", default="8064")
     parser.add_argument("--bind", default="127.0.0.1")
     parser.add_argument("--quiet", action="store_true")
     parser.add_argument("--plain", action="store_true")
+    parser.add_argument("--redirect-index", action="store_true")
+    parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
+    if not args.port.isdigit() or int(args.port) > 65535:
+        parser.error("--port %s is not a port number (0 to 65535)" % args.port)
+    args.port = int(args.port)
+    if not args.check and not os.path.isdir(args.site):
+        parser.error("no folder %s to serve: build the page first" % args.site)
     Handler.quiet = args.quiet
     Handler.plain = args.plain
+    Handler.redirect_index = args.redirect_index
     handler = functools.partial(Handler, directory=args.site)
     kind = Server6 if ":" in args.bind else Server
-    with kind((args.bind, args.port), handler) as server:
+    try:
+        server = kind((args.bind, args.port), handler)
+    except (OSError, OverflowError) as error:
+        reason = error.strerror if isinstance(error, OSError) and error.strerror else str(error)
+        parser.error("cannot serve on %s port %d: %s" % (args.bind, args.port, reason))
+    with server:
         host, port = server.server_address[:2]
-        shown = "[%s]" % host if ":" in host else host
-        print("http://%s:%d/" % (shown, port), flush=True)
+        if args.check:
+            return
+        print(browsable(host, port), flush=True)
+        if host in ("0.0.0.0", "::"):
+            sys.stderr.write(
+                "web_server: also on this machine's other addresses, e.g. http://%s:%d/"
+                " (offline play and installing need localhost or HTTPS)\n" % (socket.gethostname(), port)
+            )
         try:
             server.serve_forever()
         except KeyboardInterrupt:
