@@ -36,12 +36,26 @@ std::string Escaped(std::string_view text) {
 
 std::string Px(int pixels) { return std::to_string(pixels) + "px"; }
 
-// One rule: `selector` placed at `placement`'s rectangle, and `extra`.
-std::string PlaceRule(const std::string& selector, const Placement& placement,
-                      const std::string& extra = {}) {
+// One rule: the element `id` placed at `placement`'s rectangle, and
+// `extra`. (Built by appending: GCC 12 warns falsely on a literal added to
+// a temporary string.)
+std::string PlaceRule(std::string_view id, const Placement& placement,
+                      std::string_view extra = {}) {
   const PixelRect r = ToPixels(placement);
-  return selector + " { left: " + Px(r.left) + "; top: " + Px(r.top) + "; width: " + Px(r.width) +
-         "; height: " + Px(r.height) + ";" + extra + " }\n";
+  std::string rule = "#";
+  rule += id;
+  rule += " { left: ";
+  rule += Px(r.left);
+  rule += "; top: ";
+  rule += Px(r.top);
+  rule += "; width: ";
+  rule += Px(r.width);
+  rule += "; height: ";
+  rule += Px(r.height);
+  rule += ";";
+  rule += extra;
+  rule += " }\n";
+  return rule;
 }
 
 }  // namespace
@@ -51,24 +65,38 @@ std::string FormMarkup() {
   // screen reader hears each new line, the score among them.
   std::string html = "<div class=\"lines\" role=\"log\" aria-live=\"polite\"></div>\n";
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
-    html += R"(<button type="button" class="start" id=")" + Escaped(kButtons[i].name) +
-            R"(" data-button=")" + std::to_string(i) +
-            // The first in tab order has the keyboard from the start.
-            (i == 0 ? R"(" autofocus>)" : R"(">)") + Escaped(kButtons[i].caption) + "</button>\n";
+    html += R"(<button type="button" class="start" id=")";
+    html += Escaped(kButtons[i].name);
+    html += R"(" data-button=")";
+    html += std::to_string(i);
+    // The first in tab order has the keyboard from the start.
+    html += i == 0 ? R"(" autofocus>)" : R"(">)";
+    html += Escaped(kButtons[i].caption);
+    html += "</button>\n";
   }
   // Named as on the desktops. Its colour and caption are not put into
   // words here: that would be writing to the page on the go tick.
-  html += R"(<div class="box" id=")" + Escaped(kBox.name) + R"(" role="figure" aria-label=")" +
-          Escaped(kBox.name) + R"(">)" + Escaped(kBox.caption) + "</div>\n";
+  html += R"(<div class="box" id=")";
+  html += Escaped(kBox.name);
+  html += R"(" role="figure" aria-label=")";
+  html += Escaped(kBox.name);
+  html += R"(">)";
+  html += Escaped(kBox.caption);
+  html += "</div>\n";
   return html;
 }
 
 std::string FormPlaces() {
-  std::string css = "#form { width: " + Px(TwipsToPixels(kClientWidth)) +
-                    "; height: " + Px(TwipsToPixels(kClientHeight)) + "; }\n";
-  for (const Placement& button : kButtons) css += PlaceRule("#" + std::string(button.name), button);
-  css +=
-      PlaceRule("#" + std::string(kBox.name), kBox, " background-color: " + CssColor(kRed) + ";");
+  std::string css = "#form { width: ";
+  css += Px(TwipsToPixels(kClientWidth));
+  css += "; height: ";
+  css += Px(TwipsToPixels(kClientHeight));
+  css += "; }\n";
+  for (const Placement& button : kButtons) css += PlaceRule(button.name, button);
+  std::string red = " background-color: ";
+  red += CssColor(kRed);
+  red += ";";
+  css += PlaceRule(kBox.name, kBox, red);
   return css;
 }
 
