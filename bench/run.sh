@@ -3,22 +3,25 @@
 #   bench/run.sh                 20 s per figure, 5 runs, 200 browser games
 #     (hours: the browser robot alone took 32 minutes at --games 60)
 #   bench/run.sh --seconds 5 --runs 2   a quick look
+# Usage: bench/run.sh [--seconds S] [--runs N] [--games G]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/../scripts/usage.sh"
 
 seconds=20
 runs=5
 games=200
 while [[ $# -gt 0 ]]; do
   case $1 in
-    --seconds) seconds=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
-    --games) games=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds S] [--runs N] [--games G]" >&2; exit 2 ;;
+    --seconds | --runs | --games)
+      [[ $# -ge 2 && $2 =~ ^[0-9]+$ ]] || refuse "$1 needs a whole number"
+      case $1 in --seconds) seconds=$2 ;; --runs) runs=$2 ;; --games) games=$2 ;; esac
+      shift 2
+      ;;
+    -h | --help) usage; exit 0 ;;
+    *) refuse "unknown argument '$1'" ;;
   esac
 done
-[[ $seconds =~ ^[0-9]+$ && $runs =~ ^[0-9]+$ && $games =~ ^[0-9]+$ ]] ||
-  { echo "whole numbers only" >&2; exit 2; }
+cd "$(dirname "$0")/.."
 
 scripts/deps.sh bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \

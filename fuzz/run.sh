@@ -2,15 +2,21 @@
 # Builds the engine fuzzer with clang and runs it from the checked-in seeds.
 #   fuzz/run.sh                  fixed-seed run of 200 000 executions (CI)
 #   fuzz/run.sh --minutes 10     a longer run; new inputs go to build-fuzz/corpus
+# Usage: fuzz/run.sh [--minutes N]
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
+source "$(dirname "$0")/../scripts/usage.sh"
 minutes=
-case "${1:-}" in
-  --minutes) minutes=${2:?minutes}; [[ $minutes =~ ^[0-9]+$ ]] || exit 2 ;;
-  "") ;;
-  *) echo "usage: $0 [--minutes N]" >&2; exit 2 ;;
+case ${1-} in
+  --minutes)
+    [[ $# -eq 2 && ${2-} =~ ^[0-9]+$ ]] || refuse "--minutes needs a whole number"
+    minutes=$2
+    ;;
+  -h | --help) usage; exit 0 ;;
+  "") [[ $# -eq 0 ]] || refuse "unknown argument ''" ;;
+  *) refuse "unknown argument '$1'" ;;
 esac
+cd "$(dirname "$0")/.."
+scripts/deps.sh fuzz
 
 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZAPWIT_FUZZ=ON -DZAPWIT_QT=OFF -DZAPWIT_TESTS=OFF >/dev/null

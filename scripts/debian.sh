@@ -15,14 +15,15 @@
 #          again in a minimal Debian 12 chroot (mmdebstrap --variant=buildd)
 #          that holds build-essential and the declared Build-Depends only
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
+clean_room=false
+case ${1-} in
+  --clean-room) clean_room=true; shift ;;
+  -h | --help) usage; exit 0 ;;
+esac
+[[ $# -eq 0 ]] || refuse "unknown argument '$1'"
 cd "$(dirname "$0")/.."
 root=$(pwd)
-clean_room=false
-case ${1:-} in
-  "") ;;
-  --clean-room) clean_room=true ;;
-  *) echo "usage: $0 [--clean-room]" >&2; exit 2 ;;
-esac
 
 scripts/deps.sh debian
 sudo=()

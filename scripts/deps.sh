@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a task needs, and nothing when they are all
-# there already.
-# Usage: scripts/deps.sh play|test|bench|windows|web|web-test|debian|reproducible
+# Installs the Debian packages that one or more tasks need, and does
+# nothing (no apt-get, no network) when they are all there already.
+# Usage: scripts/deps.sh LIST [LIST...]
+#   LIST: play native-test test bench windows web web-test debian
+#     reproducible fuzz static-analysis screenshot icons clean-room
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 
-play=(g++ cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core)
-test=("${play[@]}"
+# dpkg-dev: dpkg-buildflags, for the hardening flags every Linux build has.
+play=(g++ cmake ninja-build dpkg-dev qt6-base-dev libgl-dev fonts-dejavu-core)
+# The native suites, the package's checks and the benchmarks' build.
+native_test=("${play[@]}"
   libgtest-dev libgmock-dev       # unit and window tests
   libbenchmark-dev libxdamage-dev # the benchmarks are built with the tests
   xvfb xauth libx11-dev libxtst-dev  # the smoke test on a real X server
@@ -13,15 +18,18 @@ test=("${play[@]}"
   weston qt6-wayland                 # the game as a native Wayland client
   dpkg-dev desktop-file-utils appstream lintian man-db  # building and checking the package
   binutils-mingw-w64-x86-64 cpp      # compiling the Windows version record
-  clang-14 libclang-rt-14-dev        # the libFuzzer run
-  clang-tidy-14 cppcheck             # static analysis
 )
+# Everything scripts/test.sh runs.
+test=("${native_test[@]}")
+fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev)
+static_analysis=(clang-tidy-14 cppcheck)  # run-clang-tidy-14 is in clang-tidy-14
+test+=("${fuzz[@]}" "${static_analysis[@]}")
 
 # The Windows builds, their tests under Wine and their packages (`wine`
 # holds wineserver). Wine's own
 # fonts and the X libraries its X11 driver loads at run time are
 # recommends of Wine's, named here since recommends are not installed.
-windows=(g++ cmake ninja-build libgtest-dev xvfb xauth libx11-dev libxtst-dev
+windows=(g++ cmake ninja-build dpkg-dev libgtest-dev xvfb xauth libx11-dev libxtst-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
   wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1
   nsis icoutils)
@@ -32,37 +40,64 @@ test+=("${windows[@]}")
 web=(cmake ninja-build emscripten python3)
 # Its tests: the three browser engines the page is tested in (WebKitGTK
 # through its WebDriver server), Xvfb for the headful ones, GoogleTest for
-# the suites as WebAssembly. npm comes with this machine's Node.js;
-# Debian's own Node needs its npm.
+# the suites as WebAssembly, and npm for the tests' driver, which runs on
+# Debian 12's own Node.js 18 (scripts/debian-node.sh). A Node.js that is
+# not Debian's may bring its own npm; where it does not, Debian's is
+# installed. Where the Node.js installed is not Debian's, Debian's is
+# unpacked beside the build, and needs what Debian's libnode links and the
+# modules it loads from /usr/share/nodejs instead of carrying them.
 web_test=("${web[@]}" chromium firefox-esr webkit2gtk-driver xvfb xauth googletest)
 command -v npm >/dev/null 2>&1 || web_test+=(npm)
+if [[ $(dpkg-query -W -f='${Version}' nodejs 2>/dev/null) != *deb12* ]]; then
+  web_test+=(libbrotli1 libc-ares2 libicu72 libnghttp2-14 libssl3 libuv1 zlib1g
+    node-acorn node-cjs-module-lexer node-undici)
+fi
 test+=("${web_test[@]}")
 
 bench=("${play[@]}" libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libxdamage-dev
-  openbox)  # the browser robot's window manager
+  openbox  # the browser robot's window manager
+  libgtest-dev weston qt6-wayland)  # the host tree bench/wine/wine.sh configures
 
 # The Debian source package, its checks and the clean-room build (the
 # package's own Build-Depends come from debian/control, through
 # mk-build-deps).
-debian=(dpkg-dev devscripts equivs lintian autopkgtest mmdebstrap
+debian=(git dpkg-dev devscripts equivs lintian autopkgtest mmdebstrap
   desktop-file-utils appstream man-db binutils
   g++ cmake ninja-build libgtest-dev libx11-dev libxtst-dev xvfb)
 # Two builds of everything, compared: reprotest with what its variations
 # need (faketime for the time, disorderfs for the file order, every locale
 # for the locales), and the small diffoscope to show a difference.
-reproducible=("${windows[@]}" reprotest diffoscope-minimal faketime disorderfs locales-all)
+reproducible=("${windows[@]}" git reprotest diffoscope-minimal faketime disorderfs locales-all)
+test+=("${debian[@]}" "${reproducible[@]}")
+screenshot=(xvfb xauth imagemagick)
+icons=(librsvg2-bin imagemagick)
+# A minimal Debian 12 root of its own, and systemd-nspawn to run the test
+# command in it as a container.
+clean_room=(git mmdebstrap systemd-container)
+test+=("${clean_room[@]}")
 
-case "${1:-}" in
-  play) wanted=("${play[@]}") ;;
-  test) wanted=("${test[@]}") ;;
-  bench) wanted=("${bench[@]}") ;;
-  windows) wanted=("${windows[@]}") ;;
-  web) wanted=("${web[@]}") ;;
-  web-test) wanted=("${web_test[@]}") ;;
-  debian) wanted=("${debian[@]}") ;;
-  reproducible) wanted=("${reproducible[@]}") ;;
-  *) echo "usage: $0 play|test|bench|windows|web|web-test|debian|reproducible" >&2; exit 2 ;;
-esac
+[[ $# -gt 0 ]] || refuse "no list named"
+wanted=()
+for list in "$@"; do
+  case $list in
+    play) wanted+=("${play[@]}") ;;
+    native-test) wanted+=("${native_test[@]}") ;;
+    test) wanted+=("${test[@]}") ;;
+    bench) wanted+=("${bench[@]}") ;;
+    windows) wanted+=("${windows[@]}") ;;
+    web) wanted+=("${web[@]}") ;;
+    web-test) wanted+=("${web_test[@]}") ;;
+    debian) wanted+=("${debian[@]}") ;;
+    reproducible) wanted+=("${reproducible[@]}") ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
+    static-analysis) wanted+=("${static_analysis[@]}") ;;
+    screenshot) wanted+=("${screenshot[@]}") ;;
+    icons) wanted+=("${icons[@]}") ;;
+    clean-room) wanted+=("${clean_room[@]}") ;;
+    -h | --help) usage; exit 0 ;;
+    *) refuse "unknown list '$list'" ;;
+  esac
+done
 
 # 32-bit Windows runs under Debian's 32-bit Wine, where this kernel runs
 # 32-bit programs at all; where it does not, the 32-bit tests say skipped.
@@ -72,10 +107,23 @@ if [[ " ${wanted[*]} " == *" wine64 "* ]] && "$(dirname "$0")/i386-probe.sh"; th
   wanted+=(wine32:i386)
 fi
 
+# Installed for this machine's own architecture (or for all), or for the
+# one named after a colon. dpkg-query lists every architecture's instance
+# of a name: libxrender1 once for amd64 and once for i386 where 32-bit
+# Wine is installed.
+host=$(dpkg --print-architecture)
+installed() {
+  local name=${1%%:*} arch=$host
+  [[ $1 == *:* ]] && arch=${1#*:}
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
+    grep -Eqx "($arch|all) install ok installed"
+}
 missing=()
+declare -A seen=()
 for package in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
+  [[ -n ${seen[$package]:-} ]] && continue
+  seen[$package]=1
+  installed "$package" || missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -4,7 +4,10 @@
 # name: a 96-byte static i386 program that only calls exit(42) through
 # int 0x80 is written out and run, beside a copy of the host's own `true`
 # that shows the folder lets programs run at all.
+# Usage: scripts/i386-probe.sh
 set -u
+source "$(dirname "$0")/usage.sh"
+no_arguments "$@"
 folder=
 for parent in "${TMPDIR:-/tmp}" "$PWD"; do
   folder=$(mktemp -d -p "$parent") || continue

@@ -2,12 +2,12 @@
 # Renders packaging/icons/zapwit.svg into the checked-in PNGs (16, 32 and 48
 # pixels for the desktop, 192 and 512 for the web page's manifest) and the
 # multi-size Windows icon. Run it after editing the SVG.
+# Usage: scripts/render-icons.sh
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
+no_arguments "$@"
+"$(dirname "$0")/deps.sh" icons
 cd "$(dirname "$0")/../packaging/icons"
-
-sudo=(); [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-command -v rsvg-convert >/dev/null && command -v convert >/dev/null ||
-  "${sudo[@]}" apt-get install -y -qq librsvg2-bin imagemagick </dev/null
 
 for size in 16 32 48 192 512; do
   rsvg-convert -w "$size" -h "$size" zapwit.svg -o "zapwit-$size.png"

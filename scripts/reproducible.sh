@@ -14,6 +14,8 @@
 # on any difference, naming what differs (diffoscope says where).
 # Usage: scripts/reproducible.sh
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
+no_arguments "$@"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/deps.sh reproducible

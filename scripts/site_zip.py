@@ -14,6 +14,9 @@ import zipfile
 
 
 def main():
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return
     if len(sys.argv) < 5:
         sys.exit(__doc__.strip().splitlines()[-1])
     site, out, date, names = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]

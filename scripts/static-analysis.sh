@@ -4,7 +4,10 @@
 # third-party headers are left out. Exits non-zero on any finding.
 # Usage: scripts/static-analysis.sh   (after scripts/test.sh has configured build/)
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
+no_arguments "$@"
 cd "$(dirname "$0")/.."
+scripts/deps.sh static-analysis
 src=$(pwd)
 
 [[ -f build/compile_commands.json ]] || { echo "configure build/ first" >&2; exit 2; }

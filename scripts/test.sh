@@ -1,11 +1,57 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs every test:
-# the suites, the Windows builds under Wine, the browser build in Chromium
-# and Firefox, the Debian packages and their
-# checks, the reproducibility check, the libFuzzer run, static analysis,
-# and the suites again under the sanitizers.
+# Installs what the build needs, builds everything and runs every test, in
+# these parts, in this order:
+#   native           the native build and its suites (GoogleTest, the
+#                    window on Xvfb, Wayland, AT-SPI, the package's checks)
+#   windows          the Windows builds, their tests under Wine, their packages
+#   web              the browser build, its suites under Node, and the page
+#                    in Chromium, Firefox ESR and WebKitGTK
+#   debian           the Debian packages, lintian, autopkgtest, and a build
+#                    in a clean-room chroot
+#   reproducible     every artefact built twice and compared
+#   fuzz             the engine under libFuzzer, from the checked-in seeds
+#   static-analysis  clang-tidy and cppcheck (after native, web and fuzz)
+#   sanitizers       the native suites under AddressSanitizer and UBSan
+#   clean-room       scripts/play.sh in a minimal Debian 12 root
+# On a stock Debian 12 the first run installs about 1,000 packages (some
+# 2.5 GB on disk), adds the i386 architecture for 32-bit Wine where the
+# kernel runs 32-bit programs, and takes about 40 minutes on 2 cores.
+# Usage: scripts/test.sh [--only PART[,PART...]] [--skip PART[,PART...]]
+#   --only native    just the native suites, for instance
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
+
+parts=(native windows web debian reproducible fuzz static-analysis sanitizers clean-room)
+declare -A run=()
+for part in "${parts[@]}"; do run[$part]=true; done
+# PART[,PART...] from an option, each checked against the list above.
+named() {
+  local part
+  IFS=, read -ra chosen <<<"$1"
+  [[ ${#chosen[@]} -gt 0 ]] || refuse "no part named"
+  for part in "${chosen[@]}"; do
+    [[ -n ${run[$part]:-} ]] || refuse "unknown part '$part' (parts: ${parts[*]})"
+  done
+}
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --only | --skip)
+      [[ $# -ge 2 ]] || refuse "$1 needs a part"
+      named "$2"
+      if [[ $1 == --only ]]; then
+        for part in "${parts[@]}"; do run[$part]=false; done
+        for part in "${chosen[@]}"; do run[$part]=true; done
+      else
+        for part in "${chosen[@]}"; do run[$part]=false; done
+      fi
+      shift 2
+      ;;
+    -h | --help) usage; exit 0 ;;
+    *) refuse "unknown argument '$1'" ;;
+  esac
+done
+wanted() { [[ ${run[$1]} == true ]]; }
 
 # Each step's time, on stderr as it ends and all together at the end, so a
 # slow CI run shows where its minutes went.
@@ -17,50 +63,81 @@ step() {
 }
 trap 'printf "test.sh: step times\n"; printf "  %s\n" "${times[@]}"; echo "  $((SECONDS - began)) s in all"' EXIT
 
-scripts/deps.sh test
+# Everything the chosen parts need, in one install.
+lists=()
+wanted native && lists+=(native-test)
+wanted windows && lists+=(windows)
+wanted web && lists+=(web-test)
+wanted debian && lists+=(debian)
+wanted reproducible && lists+=(reproducible)
+wanted fuzz && lists+=(fuzz)
+wanted static-analysis && lists+=(native-test static-analysis)
+wanted sanitizers && lists+=(native-test)
+wanted clean-room && lists+=(clean-room)
+scripts/deps.sh "${lists[@]}"
 step "installing the packages"
-# The benchmarks are built (not run) too, so they keep compiling and the
-# static analysis sees them.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAPWIT_BENCH=ON
-cmake --build build
-step "the native build"
-# Every test twice: one that fails one run in ten then turns CI red about
-# one time in five, rather than landing by luck. A failing test is mended,
-# never retried until it passes (scripts/soak-tests.sh soaks them).
-ctest --test-dir build --output-on-failure --repeat until-fail:2
-step "the native tests"
 
-# The Windows builds: cross-built, tested under Wine, packaged.
-scripts/windows.sh
-step "the Windows builds, tests and packages"
+# A test step that ran no test has failed: --no-tests=error on every ctest.
+# Every test runs twice: one that fails one run in ten then turns CI red
+# about one time in five, rather than landing by luck. A failing test is
+# mended, never retried until it passes (scripts/soak-tests.sh soaks them).
+twice=(--output-on-failure --no-tests=error --repeat until-fail:2)
 
-# The browser build: the engine and window suites as WebAssembly under
-# Node, and the page played in Chromium and Firefox, each twice too.
-scripts/web.sh --build-only --tests
-step "the browser build"
-ctest --test-dir build-web --output-on-failure --repeat until-fail:2
-step "the browser tests"
+if wanted native || wanted static-analysis; then
+  # The tests and benchmarks are built (the benchmarks are not run), so
+  # they keep compiling and the static analysis sees them. Named here, as
+  # scripts/play.sh may have configured this tree without them.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZAPWIT_TESTS=ON -DZAPWIT_BENCH=ON
+  cmake --build build
+  step "the native build"
+fi
+if wanted native; then
+  ctest --test-dir build "${twice[@]}"
+  step "the native tests"
+fi
 
-# The Debian source and binary packages: built, checked, lintian,
-# autopkgtest, and built again in a clean-room chroot.
-scripts/debian.sh --clean-room
-step "the Debian packages and the clean room"
+if wanted windows; then
+  scripts/windows.sh
+  step "the Windows builds, tests and packages"
+fi
 
-# Every artefact built twice and compared, bit for bit.
-scripts/reproducible.sh
-step "the reproducibility check"
+if wanted web; then
+  scripts/web.sh --build-only --tests
+  step "the browser build"
+  ctest --test-dir build-web "${twice[@]}"
+  step "the browser tests"
+fi
 
-# The engine under libFuzzer: a fixed-seed run from the checked-in seeds.
-fuzz/run.sh
-step "libFuzzer"
+if wanted debian; then
+  scripts/debian.sh --clean-room
+  step "the Debian packages and the clean room"
+fi
 
-# clang-tidy and cppcheck over our sources.
-scripts/static-analysis.sh
-step "static analysis"
+if wanted reproducible; then
+  scripts/reproducible.sh
+  step "the reproducibility check"
+fi
 
-# The same suites again under AddressSanitizer and UBSan, leak checks on.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZAPWIT_SANITIZE=ON -DZAPWIT_PACKAGE_TESTS=OFF
-cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure
-step "the sanitizers"
+if wanted fuzz; then
+  fuzz/run.sh
+  step "libFuzzer"
+fi
+
+if wanted static-analysis; then
+  scripts/static-analysis.sh
+  step "static analysis"
+fi
+
+if wanted sanitizers; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZAPWIT_TESTS=ON -DZAPWIT_SANITIZE=ON -DZAPWIT_PACKAGE_TESTS=OFF
+  cmake --build build-asan
+  ctest --test-dir build-asan --output-on-failure --no-tests=error
+  step "the sanitizers"
+fi
+
+if wanted clean-room; then
+  scripts/clean-room.sh play
+  step "the play command in a clean Debian 12 root"
+fi

@@ -10,23 +10,23 @@
 #   --build-only  builds, and serves nothing
 #   --tests  also builds the suites as WebAssembly and the second site the
 #     browser tests replace the first with, and installs the browsers and
-#     the tests' driver (npm ci); needs Node.js 20 or later
+#     the tests' driver (npm ci), which runs on Debian 12's own Node.js 18
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
 cd "$(dirname "$0")/.."
 
-usage="usage: $0 [--port N] [--bind ADDR] [--build-only] [--tests]"
 port=8064 bind=127.0.0.1 build_only=false tests=OFF
 while [[ $# -gt 0 ]]; do
   case $1 in
     --port | --bind)
-      [[ $# -ge 2 ]] || { echo "web.sh: $1 needs a value; $usage" >&2; exit 2; }
+      [[ $# -ge 2 ]] || refuse "$1 needs a value"
       if [[ $1 == --port ]]; then port=$2; else bind=$2; fi
       shift 2
       ;;
     --build-only) build_only=true; shift ;;
     --tests) tests=ON; shift ;;
-    -h | --help) echo "$usage"; sed -n '/^#   /s/^# //p' "$0"; exit 0 ;;
-    *) echo "web.sh: unknown argument '$1'; $usage" >&2; exit 2 ;;
+    -h | --help) usage; exit 0 ;;
+    *) refuse "unknown argument '$1'" ;;
   esac
 done
 # Checked before anything is installed or built.
@@ -44,14 +44,16 @@ checked=false
 if command -v python3 >/dev/null; then check_address; checked=true; fi
 
 if [[ $tests == ON ]]; then
-  # The browser tests' driver (puppeteer-core, selenium-webdriver) needs
-  # Node.js 20; Debian 12's own is 18, which builds and serves the page.
   scripts/deps.sh web-test
-  node_major=$(node -p 'process.versions.node.split(".")[0]')
-  if ((node_major < 20)); then
-    echo "web.sh: the browser tests need Node.js 20 or later (puppeteer-core 24, selenium-webdriver 4.46); this is $(node --version). The page itself builds and serves without --tests." >&2
+  # The driver (puppeteer-core, selenium-webdriver) runs on Debian 12's
+  # own Node.js, whatever else this machine has; CI holds to that.
+  test_node=$(scripts/debian-node.sh)
+  driver_node=$("$test_node" --version)
+  if [[ ${CI:-} == true && $driver_node != v18.* ]]; then
+    echo "web.sh: the browser tests' driver must run on Debian 12's Node.js 18 in CI, not $driver_node ($test_node)" >&2
     exit 1
   fi
+  echo "web.sh: the browser tests' driver runs on Debian's Node.js $driver_node ($test_node)" >&2
 else
   scripts/deps.sh web
 fi
@@ -64,7 +66,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # for a file: the suites under Node load theirs from disk.
 # Without --tests, a tree that has the suites keeps them.
 suites=()
-if [[ $tests == ON ]]; then suites=(-DZAPWIT_TESTS=ON)
+if [[ $tests == ON ]]; then suites=(-DZAPWIT_TESTS=ON "-DZAPWIT_TEST_NODE=$test_node")
 elif [[ ! -f build-web/CMakeCache.txt ]]; then suites=(-DZAPWIT_TESTS=OFF); fi
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release "${suites[@]}" \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" >/dev/null

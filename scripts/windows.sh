@@ -10,6 +10,13 @@
 #     -win64-setup.exe, -win32-setup.exe
 # Usage: scripts/windows.sh [--no-tests]   (--no-tests: build and package only)
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
+tests=true
+case ${1-} in
+  --no-tests) tests=false; shift ;;
+  -h | --help) usage; exit 0 ;;
+esac
+[[ $# -eq 0 ]] || refuse "unknown argument '$1'"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 out=$root/build-windows
@@ -24,8 +31,6 @@ if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
   SOURCE_DATE_EPOCH=$(date -d "$released" +%s)
 fi
 export SOURCE_DATE_EPOCH
-tests=true
-[[ ${1:-} == --no-tests ]] && tests=false
 
 # The X driver that plays the game, built for Linux; with --no-tests only
 # the game and its packages are built.
@@ -76,7 +81,7 @@ for arch in x64 x86; do
 done
 if $tests; then
   for arch in x64 x86; do
-    ctest --test-dir "$out/$arch" --output-on-failure --repeat until-fail:2
+    ctest --test-dir "$out/$arch" --output-on-failure --no-tests=error --repeat until-fail:2
   done
 fi
 ls -l "$out/x64/ZAPWIT.exe" "$out/x86/ZAPWIT.exe" "$out"/packages/*

@@ -7,6 +7,8 @@
 # Wine is not installed, exits 77 with the reason (CTest's skip code)
 # instead of running anything.
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
+case ${1-} in -h | --help) usage; exit 0 ;; "") refuse "no program named" ;; esac
 here=$(dirname "$0")
 if ! "$here/i386-probe.sh"; then
   echo "skipped: this kernel runs no 32-bit programs, so 32-bit Wine cannot run"

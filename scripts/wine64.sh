@@ -4,6 +4,8 @@
 # Usage: scripts/wine64.sh PROGRAM.exe [ARGS...]
 #        scripts/wine64.sh --check   exits 0: 64-bit Wine always runs here
 set -euo pipefail
+source "$(dirname "$0")/usage.sh"
+case ${1-} in -h | --help) usage; exit 0 ;; "") refuse "no program named" ;; esac
 [[ ${1:-} == --check ]] && exit 0
 : "${WINEPREFIX:?set WINEPREFIX to the Wine prefix of the build}"
 export WINEPREFIX WINEDEBUG=-all

@@ -9,18 +9,24 @@
 #   bench/web/run.sh                 300 games of each page in each cell
 #   bench/web/run.sh --games 20      a quick look
 #   bench/web/run.sh --idle          without the busy processes
+# Usage: bench/web/run.sh [--games N] [--idle]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
+source "$(dirname "$0")/../../scripts/usage.sh"
 
 games=300 loads=(idle hog)
 while [[ $# -gt 0 ]]; do
   case $1 in
-    --games) games=${2-}; shift $(($# >= 2 ? 2 : 1)) ;;
+    --games)
+      [[ $# -ge 2 && $2 =~ ^[0-9]+$ ]] || refuse "--games needs a whole number"
+      games=$2
+      shift 2
+      ;;
     --idle) loads=(idle); shift ;;
-    *) echo "usage: $0 [--games N] [--idle]" >&2; exit 2 ;;
+    -h | --help) usage; exit 0 ;;
+    *) refuse "unknown argument '$1'" ;;
   esac
 done
-[[ $games =~ ^[0-9]+$ ]] || { echo "whole numbers only" >&2; exit 2; }
+cd "$(dirname "$0")/../.."
 
 scripts/deps.sh bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \

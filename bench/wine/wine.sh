@@ -10,11 +10,16 @@
 # on this machine, nothing about Windows itself.
 # Usage: bench/wine/wine.sh SECONDS RUNS [GAMES ROBOT_BENCH]
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/usage.sh"
+case ${1-} in -h | --help) usage; exit 0 ;; esac
+[[ $# -eq 2 || $# -eq 4 ]] || refuse "two or four arguments"
+[[ $1 =~ ^[0-9]+$ && $2 =~ ^[0-9]+$ && ${3:-0} =~ ^[0-9]+$ ]] || refuse "SECONDS, RUNS and GAMES are whole numbers"
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 seconds=$1 runs=$2 games=${3:-0} robot=${4:-}
 out=$root/build-windows
-scripts/deps.sh windows >&2
+# The host tree below is configured with the tests, Wayland's among them.
+scripts/deps.sh windows bench >&2
 
 declare -A toolchain=([x64]=mingw-x86_64 [x86]=mingw-i686)
 declare -A wine=([x64]=scripts/wine64.sh [x86]=scripts/wine32.sh)

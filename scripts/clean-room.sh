@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The README's commands as a new player meets them on a stock Debian 12: a
+# minimal root (mmdebstrap --variant=minbase, Debian's own packages only,
+# so Debian's own Node.js 18 where one is needed), a fresh clone of the
+# committed tree copied in, and one command run there as written, with
+# nothing else installed and no display:
+#   play  scripts/play.sh: passes once it has built the game and the game
+#         has said in one line that there is no display (exit status 1)
+#   web   scripts/web.sh: passes once the page it serves answers with the
+#         game's files
+#   test  scripts/test.sh (ARGS after -- go to it), in a container
+#         (systemd-nspawn, with /dev/fuse for reprotest's disorderfs), as
+#         CI runs it: CI=true, no standard input; about an hour
+# Prints the time taken, the packages the root ended with, and (test) the
+# command's last lines. Needs root (or sudo) and Debian's package mirror.
+# Its files are in build-clean-room/COMMAND/.
+# Usage: scripts/clean-room.sh play|web|test [-- ARGS...]
+set -euo pipefail
+source "$(dirname "$0")/usage.sh"
+case ${1-} in
+  play | web | test) command=$1; shift ;;
+  -h | --help) usage; exit 0 ;;
+  "") refuse "no command named" ;;
+  *) refuse "unknown command '$1'" ;;
+esac
+args=()
+if [[ $# -gt 0 ]]; then
+  [[ $1 == -- && $command == test ]] || refuse "unknown argument '$1'"
+  shift
+  args=("$@")
+fi
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+scripts/deps.sh clean-room
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+out=$repo/build-clean-room/$command
+"${sudo[@]}" rm -rf "$out"
+mkdir -p "$out"
+git clone --quiet --no-hardlinks "$repo" "$out/zapwit"
+git -C "$out/zapwit" remote remove origin
+sources=()
+for file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
+  [[ -s $file ]] && { sources=("$file"); break; }
+done
+
+# Run in the root, with the root at $1: the clone copied in, and what the
+# root held before the command.
+cat >"$out/enter.sh" <<'EOF_ENTER'
+#!/bin/sh
+set -eu
+room=$1 out=$2
+cp -a "$out/zapwit" "$room/root/zapwit"
+chroot "$room" dpkg-query -W -f='${Package}\n' >"$out/before.txt"
+EOF_ENTER
+# After the command: what the root ended with.
+cat >"$out/leave.sh" <<'EOF_LEAVE'
+#!/bin/sh
+room=$1 out=$2
+chroot "$room" dpkg-query -W -f='${Package} ${Version}\n' >"$out/installed.txt"
+chroot "$room" sh -c 'command -v node >/dev/null && node --version || echo none' >"$out/node.txt"
+chroot "$room" du -sxm / 2>/dev/null | cut -f1 >"$out/megabytes.txt"
+EOF_LEAVE
+chmod +x "$out/enter.sh" "$out/leave.sh"
+
+case $command in
+  play)
+    # The game built, then started with no display: one line from it.
+    cat >"$out/run.sh" <<'EOF_RUN'
+#!/bin/sh
+room=$1 out=$2
+start=$(date +%s)
+chroot "$room" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+  sh -c 'cd /root/zapwit && exec scripts/play.sh' </dev/null >"$out/command.out" 2>"$out/command.err"
+echo $? >"$out/status"
+echo "$(($(date +%s) - start))" >"$out/seconds"
+EOF_RUN
+    ;;
+  web)
+    # The page served, fetched from inside the root once it prints its
+    # address (the install and build come first), then stopped.
+    cat >"$out/run.sh" <<'EOF_RUN'
+#!/bin/sh
+room=$1 out=$2
+start=$(date +%s)
+chroot "$room" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+  sh -c 'cd /root/zapwit && exec scripts/web.sh --port 0' </dev/null >"$out/command.out" 2>"$out/command.err" &
+player=$!
+address=""
+for _ in $(seq 3600); do
+  address=$(grep -m1 '^http://' "$out/command.out" 2>/dev/null || true)
+  [ -n "$address" ] && break
+  kill -0 "$player" 2>/dev/null || break
+  sleep 1
+done
+echo "$(($(date +%s) - start))" >"$out/seconds"
+if [ -z "$address" ]; then echo 1 >"$out/status"; exit 0; fi
+chroot "$room" python3 -c '
+import sys, urllib.request
+base = sys.argv[1]
+for name in ("", "page.js", "zapwit.js", "zapwit.wasm", "sw.js"):
+    with urllib.request.urlopen(base + name) as answer:
+        print(answer.status, answer.headers["Content-Type"], len(answer.read()), "/" + name)
+' "$address" >"$out/fetched.txt"
+echo $? >"$out/status"
+kill "$player"
+wait "$player" || true
+EOF_RUN
+    ;;
+esac
+
+chmod +x "$out/run.sh" 2>/dev/null || true
+tail_of() { tail -n "$1" "$out/command.out" "$out/command.err" 2>/dev/null; }
+if [[ $command == test ]]; then
+  # A root of its own, kept on disk for the container.
+  echo "== clean room: mmdebstrap --variant=minbase into build-clean-room/test/root"
+  "${sudo[@]}" mmdebstrap --variant=minbase --quiet \
+    --customize-hook="$out/enter.sh \"\$1\" $out" \
+    bookworm "$out/root" "${sources[@]}"
+  echo "== clean room: scripts/test.sh ${args[*]} in a container (systemd-nspawn)"
+  start=$SECONDS
+  status=0
+  "${sudo[@]}" systemd-nspawn --quiet --register=no --directory="$out/root" \
+    --capability=all --bind=/dev/fuse --resolv-conf=copy-host \
+    --setenv=CI=true --chdir=/root/zapwit \
+    scripts/test.sh "${args[@]}" </dev/null >"$out/command.out" 2>"$out/command.err" || status=$?
+  echo $status >"$out/status"
+  echo $((SECONDS - start)) >"$out/seconds"
+  "${sudo[@]}" "$out/leave.sh" "$out/root" "$out"
+  echo "clean room: scripts/test.sh ended with status $status after $(cat "$out/seconds") s; its last lines:"
+  tail_of 40
+else
+  echo "== clean room: mmdebstrap --variant=minbase, then scripts/$command.sh"
+  "${sudo[@]}" mmdebstrap --variant=minbase --quiet \
+    --customize-hook="$out/enter.sh \"\$1\" $out" \
+    --customize-hook="$out/run.sh \"\$1\" $out" \
+    --customize-hook="$out/leave.sh \"\$1\" $out" \
+    bookworm /dev/null "${sources[@]}"
+  status=$(cat "$out/status")
+  echo "clean room: scripts/$command.sh ran $(cat "$out/seconds") s"
+fi
+echo "clean room: it installed $(($(wc -l <"$out/installed.txt") - $(wc -l <"$out/before.txt"))) packages into the $(wc -l <"$out/before.txt") of minbase (the root: $(cat "$out/megabytes.txt") MB); Node.js $(cat "$out/node.txt")"
+
+case $command in
+  play)
+    # What a player sees last: the game's own line, naming the display.
+    line=$(tail -n 1 "$out/command.err")
+    echo "clean room: exit status $status; the last line: $line"
+    if [[ $status -ne 1 || $line != "zapwit: "*display* || $(grep -c '^zapwit: ' "$out/command.err") -ne 1 ]]; then
+      echo "clean room: scripts/play.sh did not build the game and say there is no display, in one line:" >&2
+      tail_of 30 >&2
+      exit 1
+    fi
+    ;;
+  web)
+    [[ $status -eq 0 ]] || { tail_of 30 >&2; exit 1; }
+    cat "$out/fetched.txt"
+    ;;
+  test) exit "$status" ;;
+esac
