@@ -1,29 +1,67 @@
 #!/usr/bin/env bash
 # Runs every test that drives a real display server, Wine, a browser or a
-# packaging tool (CTest label window-system) ROUNDS times, every second round with a
-# busy process on each core, and ends with one line per test: its failures
-# out of its runs. Exits non-zero if any run failed. A test that fails here
-# is mended, never retried until it passes. PATTERN soaks only the tests
-# whose names match it (CTest's -R), e.g. Browser.
-# Usage: scripts/soak-tests.sh [ROUNDS [PATTERN]]   (20 rounds by default)
+# packaging tool (CTest label window-system) ROUNDS times, and ends with
+# one line per test: its failures out of its runs. Exits non-zero if any
+# run failed. A test that fails here is mended, never retried until it
+# passes. The rounds take turns among three kinds:
+#   quiet      the machine otherwise idle
+#   loaded     a busy process on each core
+#   first-run  as on a new machine: a new HOME (new browser profiles,
+#              caches and settings), a fresh clone of HEAD whose trees no
+#              test has run in yet, and the page cache dropped first
+# A first-run round's clone is built once, at the first such round, and
+# copied back whole before each one. (The Windows trees' Wine prefixes
+# were made when they were built: scripts/windows.sh starts each once.)
+# PATTERN soaks only the tests whose names match it (CTest's -R).
+# Usage: scripts/soak-tests.sh [--kinds KIND[,KIND...]] [ROUNDS [PATTERN]]
+#   ROUNDS: 21 by default; --kinds first-run 10 Browser: ten first-run
+#   rounds of the browser tests
 set -euo pipefail
-cd "$(dirname "$0")/.."
-rounds=${1:-20}
+source "$(dirname "$0")/usage.sh"
+kinds=(quiet loaded first-run)
+positional=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --kinds)
+      [[ $# -ge 2 ]] || refuse "--kinds needs a kind"
+      IFS=, read -ra kinds <<<"$2"
+      for kind in "${kinds[@]}"; do
+        [[ $kind == quiet || $kind == loaded || $kind == first-run ]] || refuse "unknown kind '$kind'"
+      done
+      [[ ${#kinds[@]} -gt 0 ]] || refuse "--kinds needs a kind"
+      shift 2
+      ;;
+    -h | --help) usage; exit 0 ;;
+    -*) refuse "unknown argument '$1'" ;;
+    *) positional+=("$1"); shift ;;
+  esac
+done
+[[ ${#positional[@]} -le 2 ]] || refuse "unknown argument '${positional[2]}'"
+rounds=${positional[0]:-21}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || refuse "ROUNDS is a whole number from 1"
 only=()
-[[ -n ${2:-} ]] && only=(-R "$2")
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [ROUNDS [PATTERN]]" >&2; exit 2; }
+[[ -n ${positional[1]:-} ]] && only=(-R "${positional[1]}")
+cd "$(dirname "$0")/.."
+repo=$(pwd)
 
 scripts/deps.sh test
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAPWIT_BENCH=ON >/dev/null
-cmake --build build
-# The Windows trees, built (and tested once) if they are not there yet.
-[[ -f build-windows/x64/CTestTestfile.cmake ]] || scripts/windows.sh
-# The browser build, built if it is not there yet.
-[[ -f build-web/CTestTestfile.cmake ]] || scripts/web.sh --build-only --tests
-trees=(build build-web)
-for arch in x64 x86; do
-  [[ -f build-windows/$arch/CTestTestfile.cmake ]] && trees+=("build-windows/$arch")
-done
+# The trees of a checkout, built where they are not there yet.
+build_trees() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAPWIT_TESTS=ON -DZAPWIT_BENCH=ON >/dev/null
+  cmake --build build
+  # The Windows trees are built (and tested once) by scripts/windows.sh.
+  [[ -f build-windows/x64/CTestTestfile.cmake ]] || scripts/windows.sh
+  [[ -f build-web/CTestTestfile.cmake ]] || scripts/web.sh --build-only --tests
+}
+trees_of() {  # trees_of CHECKOUT: its CTest trees
+  local arch
+  echo "$1/build" "$1/build-web"
+  for arch in x64 x86; do
+    [[ -f $1/build-windows/$arch/CTestTestfile.cmake ]] && echo "$1/build-windows/$arch"
+  done
+  return 0
+}
+build_trees
 
 busy=()
 stop_load() {
@@ -33,31 +71,71 @@ stop_load() {
   fi
   busy=()
 }
-# The Wine tests leave a wineserver for the prefix; it ends with the soak.
+work=$(mktemp -d "${TMPDIR:-/tmp}/zapwit-soak.XXXXXX")
+# The Wine tests leave a wineserver for each prefix; it ends with the soak.
 cleanup() {
   stop_load
-  WINEPREFIX=$PWD/build-windows/wineprefix wineserver -k 2>/dev/null || true
+  local prefix
+  for prefix in "$repo"/build-windows/wineprefix* "$work"/clone/build-windows/wineprefix*; do
+    [[ -d $prefix ]] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  done
+  rm -rf "$work"
 }
-results=$(mktemp)
-trap 'cleanup; rm -f "$results" "$results.round"' EXIT
+results=$work/results
+trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
-for round in $(seq "$rounds"); do
-  load=idle
-  if ((round % 2 == 0)); then
-    load="a busy process on each of $(nproc) cores"
-    for _ in $(seq "$(nproc)"); do
-      bash -c 'while :; do :; done' &
-      busy+=($!)
-    done
+
+# A first-run round's checkout: a clone of HEAD at one path, built once and
+# kept aside, then copied back before each round (the build trees name
+# their own path, so the copy goes back where it was built).
+first_run_checkout() {
+  if [[ ! -d $work/pristine ]]; then
+    echo "=== a fresh clone of HEAD for the first-run rounds, built once"
+    git clone --quiet --no-hardlinks "$repo" "$work/clone"
+    (cd "$work/clone" && HOME=$work/build-home build_trees) >"$work/clone-build.log" 2>&1 ||
+      { tail -40 "$work/clone-build.log"; exit 1; }
+    cp -a "$work/clone" "$work/pristine"
+  else
+    rm -rf "$work/clone"
+    cp -a "$work/pristine" "$work/clone"
   fi
-  echo "=== round $round of $rounds, $load"
+}
+told_cache=false
+drop_page_cache() {
+  sync
+  if ! { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
+    $told_cache || echo "soak: the page cache cannot be dropped here (/proc/sys/vm/drop_caches is not writable); the first-run rounds start with it as it is"
+    told_cache=true
+  fi
+}
+
+for round in $(seq "$rounds"); do
+  kind=${kinds[$(((round - 1) % ${#kinds[@]}))]}
+  mapfile -t trees < <(trees_of "$repo")
+  environment=()
+  case $kind in
+    loaded)
+      for _ in $(seq "$(nproc)"); do
+        bash -c 'while :; do :; done' &
+        busy+=($!)
+      done
+      ;;
+    first-run)
+      first_run_checkout
+      mapfile -t trees < <(trees_of "$work/clone")
+      home=$(mktemp -d "$work/home.XXXXXX")
+      environment=(-u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home")
+      drop_page_cache
+      ;;
+  esac
+  echo "=== round $round of $rounds, $kind"
   for tree in "${trees[@]}"; do
     # One line per test: "NAME Passed" or "NAME Failed" (or Timeout, ...).
-    ctest --test-dir "$tree" -L window-system "${only[@]}" --output-on-failure 2>&1 |
+    env "${environment[@]}" ctest --test-dir "$tree" -L window-system "${only[@]}" --output-on-failure 2>&1 |
       tee "$results.round" |
-      sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+ *(\*\*\*)?([A-Za-z]+).*/\1 \3/p' \
-        >>"$results" || true
+      sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+ *(\*\*\*)?([A-Za-z]+).*/\1 \3/p' |
+      sed "s/\$/ $kind/" >>"$results" || true
     grep -E '^ *[0-9]+/[0-9]+ Test ' "$results.round" | grep -v ' Passed ' || true
     # A failure's own output, so that its cause can be found afterwards.
     if grep -Eq '^ *[0-9]+/[0-9]+ Test .*(Failed|Timeout|Exception)' "$results.round"; then
@@ -69,15 +147,15 @@ for round in $(seq "$rounds"); do
 done
 # A skipped run (32-bit Wine on a kernel that runs no 32-bit programs) is
 # neither a pass nor a failure, and is counted apart.
-echo "=== failures out of runs, per test, over $rounds rounds"
-awk '$2 == "Skipped" {skipped[$1]++; next}
-     {runs[$1]++; if ($2 != "Passed") failed[$1]++}
+echo "=== failures out of runs, per test and kind of round, over $rounds rounds"
+awk '$2 == "Skipped" {skipped[$1 " " $3]++; next}
+     {runs[$1 " " $3]++; if ($2 != "Passed") failed[$1 " " $3]++}
      END {
-       for (t in runs) printf "%-60s %d/%d\n", t, failed[t], runs[t]
-       for (t in skipped) printf "%-60s skipped %d times\n", t, skipped[t]
+       for (t in runs) { split(t, p, " "); printf "%-50s %-10s %d/%d\n", p[1], p[2], failed[t], runs[t] }
+       for (t in skipped) { split(t, p, " "); printf "%-50s %-10s skipped %d times\n", p[1], p[2], skipped[t] }
      }' "$results" | sort
-total=$(grep -vc ' Skipped$' "$results" || true)
-failed=$(grep -Evc ' (Passed|Skipped)$' "$results" || true)
-skipped=$(grep -c ' Skipped$' "$results" || true)
+total=$(grep -vc ' Skipped ' "$results" || true)
+failed=$(grep -Evc ' (Passed|Skipped) ' "$results" || true)
+skipped=$(grep -c ' Skipped ' "$results" || true)
 echo "soak: $failed failed of $total runs, $skipped skipped"
 [[ $total -gt 0 && $failed -eq 0 ]]
