@@ -121,7 +121,7 @@ if [[ $command == test ]]; then
   echo "== clean room: scripts/test.sh ${args[*]} in a container (systemd-nspawn)"
   start=$SECONDS
   status=0
-  "${sudo[@]}" systemd-nspawn --quiet --register=no --directory="$out/root" \
+  "${sudo[@]}" systemd-nspawn --quiet --register=no --keep-unit --directory="$out/root" \
     --capability=all --bind=/dev/fuse --resolv-conf=copy-host \
     --setenv=CI=true --chdir=/root/zapwit \
     scripts/test.sh "${args[@]}" </dev/null >"$out/command.out" 2>"$out/command.err" || status=$?
