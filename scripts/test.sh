@@ -13,9 +13,9 @@
 #   static-analysis  clang-tidy and cppcheck (after native, web and fuzz)
 #   sanitizers       the native suites under AddressSanitizer and UBSan
 #   clean-room       scripts/play.sh in a minimal Debian 12 root
-# On a stock Debian 12 the first run installs about 1,000 packages (some
-# 2.5 GB on disk), adds the i386 architecture for 32-bit Wine where the
-# kernel runs 32-bit programs, and takes about 40 minutes on 2 cores.
+# The first run installs three browsers, Wine, mingw-w64, emscripten, clang
+# and the packaging tools, and adds the i386 architecture for 32-bit Wine
+# where the kernel runs 32-bit programs; the README says what it costs.
 # Usage: scripts/test.sh [--only PART[,PART...]] [--skip PART[,PART...]]
 #   --only native    just the native suites, for instance
 set -euo pipefail
