@@ -282,6 +282,36 @@ describe(`ZAPWIT in ${browserName}`, () => {
     }
   });
 
+  // The keyboard stays where the player moved it along the buttons while
+  // the game was on its way: the game's load does not take it back.
+  it('keeps the focus where Tab put it before its game had run', async () => {
+    const own = await startServer(site); // a new origin: no worker answers for it
+    const page = await browser.newPage();
+    const held = [];
+    const focused = () => page.evaluate(() => document.activeElement?.textContent ?? '');
+    try {
+      await page.setViewport({ width: 800, height: 600 });
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (new URL(request.url()).pathname.endsWith('/zapwit.js')) held.push(request);
+        else request.continue();
+      });
+      await page.goto(own.url, { waitUntil: 'domcontentloaded', timeout: PATIENCE });
+      assert.ok(await until(async () => held.length > 0), 'zapwit.js was never asked for');
+      assert.equal(await focused(), 'LIGHT');
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'JUMP');
+      for (const request of held) request.continue();
+      await page.waitForFunction(() => document.documentElement.dataset.zapwit === 'loaded', { timeout: PATIENCE });
+      assert.equal(await focused(), 'JUMP');
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'NUMBER');
+    } finally {
+      await page.close();
+      await own.stop();
+    }
+  });
+
   // Without scripts the picture of the window would be dead controls: the
   // page says why it cannot run instead.
   it('shows no control, only why, where scripts are off', async () => {

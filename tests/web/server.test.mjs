@@ -144,6 +144,6 @@ describe('bad arguments', () => {
 
   it('web.sh --help says how and exits 0', async () => {
     const { stdout } = await promisify(execFile)(webSh, ['--help']);
-    assert.match(stdout, /^usage: .*web\.sh \[--port N\] \[--bind ADDR\] \[--build-only\] \[--tests\]/);
+    assert.match(stdout, /^Usage: .*web\.sh \[--port N\] \[--bind ADDR\] \[--build-only\] \[--tests\]/m);
   });
 });

@@ -211,6 +211,29 @@ describe('ZAPWIT in WebKitGTK', () => {
     await noErrors();
   });
 
+  // A page that loads while its window is not shown has its first
+  // rendering only once it is; an autofocus attribute was applied then,
+  // over a focus that had moved since (on a slow first run, after Tab).
+  it('keeps the focus where it was moved while the page was hidden, once it is shown', async () => {
+    const shown = driver.manage().window();
+    const place = await shown.getRect();
+    await shown.minimize();
+    try {
+      await open();
+      assert.equal(await run(() => document.visibilityState), 'hidden');
+      await run(() => document.getElementById('JUMP').focus());
+    } finally {
+      await shown.setRect(place);
+    }
+    await waitFor(() => document.visibilityState === 'visible');
+    await waitPageTime(4 * TICK_MS);
+    const focused = () => run(() => document.activeElement?.textContent ?? '');
+    assert.equal(await focused(), 'JUMP');
+    await type(Key.TAB);
+    assert.equal(await focused(), 'NUMBER');
+    await noErrors();
+  });
+
   it('plays COUNTER: the caption falls with page time, and the score agrees with BOX', async () => {
     await open();
     await button('COUNTER').click();

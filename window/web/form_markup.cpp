@@ -69,8 +69,10 @@ std::string FormMarkup() {
     html += Escaped(kButtons[i].name);
     html += R"(" data-button=")";
     html += std::to_string(i);
-    // The first in tab order has the keyboard from the start.
-    html += i == 0 ? R"(" autofocus>)" : R"(">)";
+    // No autofocus: WebKit applies it at the page's first rendering even
+    // when the focus has moved since, which a page loaded while hidden
+    // has only once it is shown. page.js gives LIGHT the keyboard.
+    html += R"(">)";
     html += Escaped(kButtons[i].caption);
     html += "</button>\n";
   }

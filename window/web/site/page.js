@@ -103,6 +103,10 @@
   // pressed in that time starts its test as soon as the game runs. The
   // first press is the one: on the window it would have hidden the others.
   const form = document.getElementById('form');
+  // LIGHT has the keyboard as soon as the page's script runs, unless the
+  // player has already put it elsewhere.
+  const first = form.querySelector('.start');
+  if (first && (document.activeElement === null || document.activeElement === document.body)) first.focus();
   let pressed = null;
   const hold = (event) => {
     pressed ??= event.target.closest('.start');

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Every script answers --help with its usage line and exit status 0, and
+# refuses an unknown argument with one line on stderr and exit status 2,
+# before it installs, builds or runs anything: apt-get, sudo, cmake and the
+# other tools a script would start are stand-ins here that note each call.
+# Usage: scripts_test.sh SOURCE_DIR
+set -uo pipefail
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+for tool in apt-get apt sudo dpkg cmake ctest ninja npm mmdebstrap systemd-nspawn \
+  wine wineserver Xvfb xvfb-run emcmake em++ clang++-14 run-clang-tidy-14 cppcheck \
+  dpkg-buildpackage mk-build-deps reprotest git convert rsvg-convert; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$tool" "$work/calls" >"$work/bin/$tool"
+  chmod +x "$work/bin/$tool"
+done
+# script | an argument it refuses ("" where every argument is the program's)
+cases=(
+  "scripts/play.sh|--bogus" "scripts/test.sh|--bogus" "scripts/test.sh|--only nothing"
+  "scripts/deps.sh|bogus" "scripts/windows.sh|--bogus" "scripts/web.sh|--bogus"
+  "scripts/web.sh|--port" "scripts/debian.sh|--bogus" "scripts/reproducible.sh|--bogus"
+  "scripts/static-analysis.sh|--bogus" "scripts/screenshot.sh|--bogus"
+  "scripts/render-icons.sh|--bogus" "scripts/soak-tests.sh|--bogus"
+  "scripts/soak-tests.sh|--kinds warm" "scripts/clean-room.sh|bogus"
+  "scripts/clean-room.sh|play --bogus" "scripts/debian-node.sh|--bogus"
+  "scripts/i386-probe.sh|--bogus" "scripts/wine32.sh|" "scripts/wine64.sh|"
+  "fuzz/run.sh|--minutes" "bench/run.sh|--seconds" "bench/web/run.sh|--bogus"
+  "bench/wine/wine.sh|--bogus"
+)
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+for case in "${cases[@]}"; do
+  IFS='|' read -r script refused <<<"$case"
+  rm -f "$work/calls"
+  out=$(cd "$work" && PATH=$work/bin:$PATH "$source_dir/$script" --help 2>&1 </dev/null)
+  status=$?
+  [[ $status -eq 0 ]] || fail "$script --help: exit status $status"
+  grep -q "^Usage: $script" <<<"$out" || fail "$script --help: no 'Usage: $script' line in: $out"
+  if [[ -n $refused ]]; then
+    read -ra words <<<"$refused"
+    err=$(cd "$work" && PATH=$work/bin:$PATH "$source_dir/$script" "${words[@]}" 2>&1 >/dev/null </dev/null)
+    status=$?
+    [[ $status -eq 2 ]] || fail "$script $refused: exit status $status, not 2"
+    [[ $(wc -l <<<"$err") -eq 1 && $err == *usage:* ]] || fail "$script $refused: not one line with the usage: $err"
+  fi
+  [[ -s $work/calls ]] && fail "$script: ran $(tr '\n' ';' <"$work/calls")"
+  echo "ok: $script --help${refused:+, $refused refused}"
+done
+# site_zip.py and web_server.py are Python's own: --help and exit status 0.
+for script in scripts/site_zip.py scripts/web_server.py; do
+  python3 "$source_dir/$script" --help | grep -q 'sage:' || fail "$script --help"
+done
+echo "$failures failures"
+[[ $failures -eq 0 ]]
