@@ -3,7 +3,7 @@
 # nothing (no apt-get, no network) when they are all there already.
 # Usage: scripts/deps.sh LIST [LIST...]
 #   LIST: play native-test test bench windows web web-test debian
-#     reproducible fuzz static-analysis screenshot icons clean-room
+#     reproducible fuzz static-analysis screenshot icons clean-room soak
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
 
@@ -74,6 +74,8 @@ icons=(librsvg2-bin imagemagick)
 # A minimal Debian 12 root of its own, and systemd-nspawn to run the test
 # command in it as a container.
 clean_room=(git mmdebstrap systemd-container)
+# The soak's first-run rounds: vmtouch evicts files from the page cache.
+soak=(vmtouch)
 test+=("${clean_room[@]}")
 
 [[ $# -gt 0 ]] || refuse "no list named"
@@ -94,6 +96,7 @@ for list in "$@"; do
     screenshot) wanted+=("${screenshot[@]}") ;;
     icons) wanted+=("${icons[@]}") ;;
     clean-room) wanted+=("${clean_room[@]}") ;;
+    soak) wanted+=("${soak[@]}") ;;
     -h | --help) usage; exit 0 ;;
     *) refuse "unknown list '$list'" ;;
   esac

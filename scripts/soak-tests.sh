@@ -8,7 +8,8 @@
 #   loaded     a busy process on each core
 #   first-run  as on a new machine: a new HOME (new browser profiles,
 #              caches and settings), a fresh clone of HEAD whose trees no
-#              test has run in yet, and the page cache dropped first
+#              test has run in yet, and the page cache dropped first (or,
+#              where that is not allowed, every system file evicted from it)
 # A first-run round's clone is built once, at the first such round, and
 # copied back whole before each one. (The Windows trees' Wine prefixes
 # were made when they were built: scripts/windows.sh starts each once.)
@@ -44,7 +45,7 @@ only=()
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 
-scripts/deps.sh test
+scripts/deps.sh test soak
 # The trees of a checkout, built where they are not there yet.
 build_trees() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAPWIT_TESTS=ON -DZAPWIT_BENCH=ON >/dev/null
@@ -101,13 +102,14 @@ first_run_checkout() {
     cp -a "$work/pristine" "$work/clone"
   fi
 }
-told_cache=false
+# Where the kernel does not let the whole cache go (a container's
+# /proc/sys is read-only), the pages of every program, library, font and
+# data file the tests read, and of the clone, are evicted one file at a
+# time (vmtouch -e), which any process may ask for.
 drop_page_cache() {
   sync
-  if ! { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
-    $told_cache || echo "soak: the page cache cannot be dropped here (/proc/sys/vm/drop_caches is not writable); the first-run rounds start with it as it is"
-    told_cache=true
-  fi
+  { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null ||
+    vmtouch -q -e /usr/bin /usr/lib /usr/libexec /usr/share "$work/clone" 2>/dev/null || true
 }
 
 for round in $(seq "$rounds"); do
