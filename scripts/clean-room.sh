@@ -119,11 +119,19 @@ if [[ $command == test ]]; then
     --customize-hook="$out/enter.sh \"\$1\" $out" \
     bookworm "$out/root" "${sources[@]}"
   echo "== clean room: scripts/test.sh ${args[*]} in a container (systemd-nspawn)"
+  # A network that inspects TLS has this machine trust its own authority
+  # through NODE_EXTRA_CA_CERTS; npm in the root needs it the same way.
+  # (Debian's packages come over plain HTTP, signed.)
+  trust=()
+  if [[ -s ${NODE_EXTRA_CA_CERTS:-} ]]; then
+    "${sudo[@]}" cp "$NODE_EXTRA_CA_CERTS" "$out/root/etc/ssl/host-extra-ca.pem"
+    trust=(--setenv=NODE_EXTRA_CA_CERTS=/etc/ssl/host-extra-ca.pem)
+  fi
   start=$SECONDS
   status=0
   "${sudo[@]}" systemd-nspawn --quiet --register=no --keep-unit --directory="$out/root" \
     --capability=all --bind=/dev/fuse --resolv-conf=copy-host \
-    --setenv=CI=true --chdir=/root/zapwit \
+    --setenv=CI=true "${trust[@]}" --chdir=/root/zapwit \
     scripts/test.sh "${args[@]}" </dev/null >"$out/command.out" 2>"$out/command.err" || status=$?
   echo $status >"$out/status"
   echo $((SECONDS - start)) >"$out/seconds"
