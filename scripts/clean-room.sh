@@ -124,8 +124,8 @@ if [[ $command == test ]]; then
   # (Debian's packages come over plain HTTP, signed.)
   trust=()
   if [[ -s ${NODE_EXTRA_CA_CERTS:-} ]]; then
-    "${sudo[@]}" cp "$NODE_EXTRA_CA_CERTS" "$out/root/etc/ssl/host-extra-ca.pem"
-    trust=(--setenv=NODE_EXTRA_CA_CERTS=/etc/ssl/host-extra-ca.pem)
+    "${sudo[@]}" cp "$NODE_EXTRA_CA_CERTS" "$out/root/etc/host-extra-ca.pem"
+    trust=(--setenv=NODE_EXTRA_CA_CERTS=/etc/host-extra-ca.pem)
   fi
   start=$SECONDS
   status=0
