@@ -77,13 +77,23 @@ echo "Windows build under Wine on Xvfb"
 bench/wine/wine.sh "$seconds" "$runs" $((games / 4)) build-bench/bench/robot_bench \
   >"$out/wine.md"
 
+echo "the browser build, by the same kind of robot"
+bench/web/run.sh --games "$games" >"$out/web.md"
+
+# The commit measured, and whether the tree had changes of its own.
+commit=$(git rev-parse --short HEAD)
+[[ -z $(git status --porcelain --untracked-files=no) ]] || commit="$commit, with uncommitted changes"
+
 mkdir -p docs
 {
   echo "# Performance"
   echo
-  echo "Made by \`bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'):" \
-    "$seconds s per figure, $runs runs; latencies and lateness pooled over the runs,"
-  echo "other figures one value a run. Nearest-rank percentiles. Never asserted in tests."
+  echo "Every figure below, as \`bench/run.sh --seconds $seconds --runs $runs --games $games\`"
+  echo "wrote it on $(date -u '+%Y-%m-%d %H:%M UTC') at commit $commit; nothing here is edited"
+  echo "by hand, and that command writes it again. $seconds s per figure, $runs runs;"
+  echo "latencies and lateness pooled over the runs, other figures one value a run."
+  echo "Nearest-rank percentiles. Never asserted in tests. Earlier sittings, what each"
+  echo "found and what changed: [benchmarks.md](benchmarks.md)."
   echo
   echo "- Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"
   echo "  $(free -g | awk '/^Mem:/ {print $2}') GiB, Linux $(uname -r)"
@@ -103,7 +113,7 @@ mkdir -p docs
   echo
   echo "## The whole timing path, measured by a robot player (Xvfb)"
   echo
-  echo "\`bench/robot_bench.cpp\`: the real \`Form1\` and a robot thread in one process,"
+  echo "\`bench/robot/robot_bench.cpp\`: the real \`Form1\` and a robot thread in one process,"
   echo "all timestamps from \`steady_clock\`. The robot watches the X server through"
   echo "XDamage (it reads only the damaged rectangles), answers green 150 ms plus a"
   echo "uniform 0-250 ms later through XTest, and the engine's clock readings are"
@@ -130,7 +140,7 @@ mkdir -p docs
   echo
   echo "## Start-up seen from the X server (Xvfb)"
   echo
-  echo "\`bench/startup/startup_bench\` starts the game and a bare Qt program (one"
+  echo "\`startup_bench\` (\`bench/startup/\`) starts the game and a bare Qt program (one"
   echo "QLabel of the game's size and caption) in turn, and times from exec to the"
   echo "window's MapNotify and to the first damage to it, its first frame."
   echo
@@ -154,8 +164,7 @@ mkdir -p docs
   echo "these rules:"
   echo
   build-bench/bench/windows_timer_model
+  echo
+  cat "$out/web.md"
 } >docs/performance.md
 echo "wrote docs/performance.md"
-
-echo "the browser build, by the same kind of robot"
-bench/web/run.sh --games "$games"

@@ -4,8 +4,8 @@
 # (bench/web/naive.html) and beside the floor, the least a page can do
 # (bench/web/floor.html), in Chromium and Firefox, idle and with a busy
 # process on each core; then the page's pace, and its start-up against the
-# floor's, on a first visit and from the service worker. Writes its section
-# of docs/performance.md (bench/run.sh runs it too).
+# floor's, on a first visit and from the service worker. Prints its section
+# of docs/performance.md as Markdown (bench/run.sh writes the whole file).
 #   bench/web/run.sh                 300 games of each page in each cell
 #   bench/web/run.sh --games 20      a quick look
 #   bench/web/run.sh --idle          without the busy processes
@@ -28,12 +28,12 @@ while [[ $# -gt 0 ]]; do
 done
 cd "$(dirname "$0")/../.."
 
-scripts/deps.sh bench
+scripts/deps.sh bench >&2
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZAPWIT_BENCH=ON -DZAPWIT_TESTS=OFF >/dev/null
-cmake --build build-bench --target web_robot
+cmake --build build-bench --target web_robot >&2
 # The page, and the test driver the robot drives the browser with.
-scripts/web.sh --build-only --tests >/dev/null
+scripts/web.sh --build-only --tests >&2
 
 out=build-bench/bench/web-results
 mkdir -p "$out"
@@ -41,19 +41,16 @@ start=$(date +%s)
 files=()
 for load in "${loads[@]}"; do
   for browser in chromium firefox; do
-    echo "robot: $browser, $load, $games games of each page"
+    echo "robot: $browser, $load, $games games of each page" >&2
     xvfb-run -a -s "-screen 0 1024x768x24" node bench/web/robot.mjs \
       --browser "$browser" --load "$load" --games "$games" \
-      --robot build-bench/bench/web_robot --out "$out/$browser-$load.json"
+      --robot build-bench/bench/web_robot --out "$out/$browser-$load.json" >&2
     files+=("$out/$browser-$load.json")
   done
 done
 minutes=$(( ($(date +%s) - start + 59) / 60 ))
 
-section=$(mktemp)
-trap 'rm -f "$section"' EXIT
 {
-  echo "<!-- bench/web/run.sh: begin -->"
   echo "## The browser build, measured by a robot player (Xvfb)"
   echo
   echo "\`bench/web/run.sh --games $games$([[ ${#loads[@]} -eq 1 ]] && echo " --idle")\` ($minutes minutes on $(nproc) cores):"
@@ -74,16 +71,4 @@ trap 'rm -f "$section"' EXIT
   echo "keyboard in its own controls (Firefox)."
   echo
   node bench/web/robot.mjs --report "${files[@]}"
-  echo "<!-- bench/web/run.sh: end -->"
-} >"$section"
-# In place of the section from the last run, or at the end.
-python3 - "$section" <<'PYTHON'
-import re, sys
-section = open(sys.argv[1]).read()
-path = "docs/performance.md"
-text = open(path).read()
-pattern = re.compile(r"<!-- bench/web/run.sh: begin -->.*?<!-- bench/web/run.sh: end -->\n", re.S)
-text = pattern.sub(lambda _: section, text) if pattern.search(text) else text.rstrip("\n") + "\n\n" + section
-open(path, "w").write(text)
-PYTHON
-echo "wrote the browser section of docs/performance.md"
+}
