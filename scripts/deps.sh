@@ -118,8 +118,11 @@ host=$(dpkg --print-architecture)
 installed() {
   local name=${1%%:*} arch=$host
   [[ $1 == *:* ]] && arch=${1#*:}
-  dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null |
-    grep -Eqx "($arch|all) install ok installed"
+  # Read whole before it is searched: grep -q stopping at the first line
+  # would fail the pipe (pipefail) while dpkg-query still writes the next.
+  local listed
+  listed=$(dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null) || true
+  grep -Eqx "($arch|all) install ok installed" <<<"$listed"
 }
 missing=()
 declare -A seen=()

@@ -47,6 +47,34 @@ for case in "${cases[@]}"; do
   [[ -s $work/calls ]] && fail "$script: ran $(tr '\n' ';' <"$work/calls")"
   echo "ok: $script --help${refused:+, $refused refused}"
 done
+# deps.sh counts a package installed when this machine's architecture (or
+# all) has it, whatever other architectures list: with i386 added, dpkg
+# lists libxrender1 twice. A stand-in dpkg-query answers for every package.
+deps_case() {  # deps_case WHAT ARCHITECTURES_LISTED INSTALLS(yes|no)
+  rm -f "$work/calls"
+  mkdir -p "$work/dpkg-$1"
+  printf '#!/bin/sh\necho amd64\n' >"$work/dpkg-$1/dpkg"
+  # As dpkg-query -W -f=FORMAT prints: FORMAT once per architecture listed.
+  {
+    echo '#!/bin/bash'
+    echo 'format=${2#-f=}'
+    echo "for a in $2; do"
+    echo '  line=${format//\${Architecture\}/$a}'
+    echo '  printf "%b" "${line//\${Status\}/install ok installed}"'
+    echo 'done'
+  } >"$work/dpkg-$1/dpkg-query"
+  chmod +x "$work/dpkg-$1/dpkg" "$work/dpkg-$1/dpkg-query"
+  (cd "$work" && PATH=$work/dpkg-$1:$work/bin:$PATH "$source_dir/scripts/deps.sh" play >/dev/null 2>&1 </dev/null)
+  local ran=no
+  grep -q '^apt-get' "$work/calls" 2>/dev/null && ran=yes
+  [[ $ran == "$3" ]] || fail "deps.sh play with every package listed for '$2': apt-get ran: $ran, not $3"
+  echo "ok: deps.sh play, packages listed for '$2': installs $ran"
+}
+deps_case both "amd64 i386" no
+deps_case native amd64 no
+deps_case all all no
+deps_case foreign i386 yes
+
 # site_zip.py and web_server.py are Python's own: --help and exit status 0.
 for script in scripts/site_zip.py scripts/web_server.py; do
   python3 "$source_dir/$script" --help | grep -q 'sage:' || fail "$script --help"
