@@ -56,7 +56,7 @@ build_trees() {
 }
 trees_of() {  # trees_of CHECKOUT: its CTest trees
   local arch
-  echo "$1/build" "$1/build-web"
+  printf '%s\n' "$1/build" "$1/build-web"
   for arch in x64 x86; do
     [[ -f $1/build-windows/$arch/CTestTestfile.cmake ]] && echo "$1/build-windows/$arch"
   done
