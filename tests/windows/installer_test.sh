@@ -21,21 +21,32 @@ expect() {  # expect DESCRIPTION COMMAND...
   shift
   if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
 }
-entry() { "$wine" reg query "$key" /v DisplayName "/reg:$view" >/dev/null 2>&1; }
+# Each step starts once the Wine server of the one before has stopped: a
+# program that comes as it stops is refused, and the game, on an X server
+# of its own, would otherwise be shown on the display the server began with.
+settle() { wineserver -w; }
+entry() {
+  local status=0
+  "$wine" reg query "$key" /v DisplayName "/reg:$view" >/dev/null 2>&1 || status=$?
+  settle
+  return $status
+}
 no() { ! "$@"; }
 
 "$wine" "$setup" /S
-wineserver -w
+settle
 expect "installed ZAPWIT.exe" test -f "$exe"
 expect "installed the licence" test -f "$licence"
 expect "Start-menu shortcut" test -f "$shortcut"
 expect "uninstall entry in the $view-bit registry" entry
 expect "the installed game plays" \
   "$(dirname "$0")/../on_xvfb.sh" 1024x768x24 "$smoke" "$exe" --launcher "$wine"
+settle
 
 "$wine" "$drive_c/Program Files/ZAPWIT/Uninstall.exe" /S
-# The uninstaller copies itself to %TEMP% and returns at once.
-wineserver -w
+# The uninstaller copies itself to %TEMP% and returns at once: settle
+# waits for the copy too.
+settle
 expect "uninstall removed ZAPWIT.exe" no test -e "$exe"
 expect "uninstall removed the shortcut" no test -e "$shortcut"
 expect "uninstall removed the entry" no entry
