@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -145,7 +146,7 @@ TEST(Window, EachButtonStartsItsTestByMouseOrSpaceAndHidesAllFour) {
 // Before the fix Space went to the hidden button that kept the focus. A
 // second Space must be a key for the game, and clicks where the buttons
 // were must start nothing.
-TEST(Window, HiddenButtonsCannotBeClickedBySpaceOrMouse) {
+TEST(Window, HiddenButtonsCannotBePressedBySpaceMouseOrAnAccessibilityClient) {
   WindowRig rig;
   std::vector<std::unique_ptr<QSignalSpy>> spies;
   for (const char* name : kButtonNames) {
@@ -163,6 +164,20 @@ TEST(Window, HiddenButtonsCannotBeClickedBySpaceOrMouse) {
   EXPECT_EQ(spies[0]->count(), 1);
   for (int i = 1; i < 4; ++i) EXPECT_EQ(spies[i]->count(), 0) << i;
   EXPECT_EQ(rig.form.VisibleLines().size(), 1u) << "only the LIGHT prompt";
+  // An accessibility client's press, as AT-SPI's doAction makes it, clicks
+  // a hidden button all the same (a moment later: Qt animates the click):
+  // the window must not start a test on it.
+  for (std::size_t i = 0; i < std::size(kButtonNames); ++i) {
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(rig.button(kButtonNames[i]));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->actionInterface(), nullptr);
+    const int before = static_cast<int>(spies[i]->count());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(spies[i]->count() > before || spies[i]->wait(10000)) << kButtonNames[i];
+    EXPECT_EQ(rig.mode(), TestMode::Idle) << kButtonNames[i];
+  }
+  EXPECT_EQ(rig.form.VisibleLines().size(), 1u) << "no second prompt";
 }
 
 // Every key that types a character ends the test; Shift, arrows, F-keys

@@ -180,6 +180,34 @@ TEST_F(Msaa, ShowsTheButtonsInTabOrder) {
   }
 }
 
+// A screen reader's press on a start button hidden by a running or ended
+// test starts no second test. Windows' push-button proxy does its default
+// action by sending the button BM_CLICK; where this oleacc has no such
+// proxy, the test sends BM_CLICK itself, and says so.
+TEST_F(Msaa, RefusesAPressOnAHiddenButton) {
+  form_->COUNTER_Click();
+  form_->Form_KeyPress('a');
+  const std::vector<std::string> printed = form_->Lines().Lines();
+  ASSERT_GE(printed.size(), 2U);
+  std::string unanswered;
+  int pressed = 0;
+  for (HWND window = FindWindowExW(form_->Handle(), nullptr, L"Button", nullptr);
+       window != nullptr; window = FindWindowExW(form_->Handle(), window, L"Button", nullptr)) {
+    ASSERT_FALSE(IsWindowVisible(window));
+    IAccessible* button = ObjectOf(window, OBJID_CLIENT);
+    ASSERT_NE(button, nullptr);
+    const HRESULT result = button->accDoDefaultAction(Child(CHILDID_SELF));
+    if (FAILED(result)) {
+      unanswered = "accDoDefaultAction gave " + Hex(result) + "; BM_CLICK sent instead";
+      SendMessageW(window, BM_CLICK, 0, 0);
+    }
+    ++pressed;
+  }
+  EXPECT_EQ(pressed, static_cast<int>(kButtons.size()));
+  EXPECT_EQ(form_->Lines().Lines(), printed) << "a hidden button started a test";
+  if (!unanswered.empty()) std::printf("note: %s\n", unanswered.c_str());
+}
+
 // BOX named "BOX", described by its colour as a word and its caption,
 // whatever its caption.
 TEST_F(Msaa, NamesBoxWithItsColourAndCaption) {

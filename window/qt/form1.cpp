@@ -80,7 +80,11 @@ void Form1::BuildControls() {
     button->setObjectName(kButtons[i].name);
     button->setGeometry(ToQRect(kButtons[i]));
     button->setFocusPolicy(Qt::StrongFocus);
-    connect(button, &QPushButton::clicked, this, kClicks[i]);
+    // A hidden button takes no press: an accessibility client's action on
+    // one must not start a second test.
+    connect(button, &QPushButton::clicked, this, [this, button, click = kClicks[i]] {
+      if (!button->isHidden()) (this->*click)();
+    });
     buttons_[i] = button;
   }
   for (std::size_t i = 1; i < buttons_.size(); ++i) {

@@ -380,7 +380,14 @@ void Form1::OnTimerFired() {
 
 void Form1::OnCommand(WPARAM wparam) {
   if (HIWORD(wparam) != BN_CLICKED) return;
-  switch (static_cast<int>(LOWORD(wparam)) - kFirstButtonId) {
+  const int index = static_cast<int>(LOWORD(wparam)) - kFirstButtonId;
+  // A hidden button takes no press: an accessibility client's default
+  // action on one (BM_CLICK) must not start a second test.
+  if (index >= 0 && index < static_cast<int>(buttons_.size()) &&
+      (GetWindowLongPtrW(buttons_[static_cast<std::size_t>(index)], GWL_STYLE) & WS_VISIBLE) == 0) {
+    return;
+  }
+  switch (index) {
     case 0:
       LIGHT_Click();
       break;
