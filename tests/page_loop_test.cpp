@@ -264,18 +264,33 @@ TEST(PageLoop, KeyMadeWhileHiddenComesBeforeTheTicksAfterTheShowing) {
   EXPECT_EQ(page.display.lines[1], ScoreLine("-40"));
 }
 
-// A key older than every kept tick goes before the oldest kept one, and
-// reads the clock no earlier than the tick before it: a handler stalled
-// for seconds cannot move the game back further than the loop can see.
-TEST(PageLoop, KeyOlderThanEveryKeptTickGoesBeforeTheOldestKept) {
-  Page page({0.5f});
-  page.loop.Start(TestMode::Counter);
-  page.FramesUntil(0.0, 100 * kTickMs + 1);
-  ASSERT_EQ(page.display.box_caption, " 150");
-  page.loop.Key('a', 1.0, 100 * kTickMs + 2);
+// A key older than every kept tick and the last one let go came when the
+// game showed what the loop no longer knows: it is answered at the
+// handler's time, as the desktop answers a key. A key between the last
+// tick let go and the oldest kept still goes before the oldest kept.
+TEST(PageLoop, KeyOlderThanTheTicksKeptIsAnsweredWhenHandled) {
   const int kept = static_cast<int>(PageLoop::kKeptTicks);
-  EXPECT_EQ(page.engine.State().Target, 150 + kept);
-  EXPECT_EQ(std::stoi(page.display.box_caption), 150 + kept);
+  const struct {
+    double stamp;  // ms
+    int count;     // COUNTER's count the key is answered at
+  } cases[] = {
+      {1.0, 150},                                        // handled at 150
+      {(100 - kept) * kTickMs - 1.0, 150},               // before the last let go
+      {(100 - kept) * kTickMs + 1.0, 150 + kept},        // after it: the oldest kept
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    Page page({0.5f});
+    page.loop.Start(TestMode::Counter);
+    page.FramesUntil(0.0, 100 * kTickMs + 1);
+    ASSERT_EQ(page.display.box_caption, " 150");
+    page.loop.Key('a', c.stamp, 100 * kTickMs + 2);
+    EXPECT_EQ(page.engine.State().Target, c.count);
+    EXPECT_EQ(std::stoi(page.display.box_caption), c.count);
+    ASSERT_GE(page.display.lines.size(), 2u);
+    EXPECT_EQ(page.display.lines[1], ScoreLine(c.count >= 100 ? " " + std::to_string(200 - c.count)
+                                                               : std::to_string(c.count)));
+  }
 }
 
 // Whatever a browser stamps a key with, the game reads its clock within
@@ -291,7 +306,7 @@ TEST(PageLoop, KeyStampsOutsideTheirSpanAreTakenAtItsNearestEnd) {
       {nan, 1100.0},   // the handler's time
       {inf, 1100.0},
       {5000.0, 1100.0},
-      {-inf, 1000.0},  // the go signal's tick, the last kept
+      {-inf, 1100.0},  // older than the go signal's tick, let go: when handled
       {1050.0, 1050.0},
   };
   for (const auto& c : cases) {

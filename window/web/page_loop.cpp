@@ -35,6 +35,7 @@ void PageLoop::Tick(double page_ms) {
   }
   if (count_ == kept_.size()) {
     floor_ms_ = kept_[oldest_].at;
+    let_go_ = true;
     oldest_ = (oldest_ + 1) % kept_.size();
     --count_;
   }
@@ -60,6 +61,10 @@ void PageLoop::Restart(double page_ms) { ticks_.Restart(page_ms); }
 
 std::optional<double> PageLoop::Key(std::int16_t code, double time_stamp, double now_ms) {
   double at = std::isnan(time_stamp) ? now_ms : std::min(time_stamp, now_ms);
+  // Older than the last tick let go: what the game showed then is no
+  // longer known, so the key is taken when it is handled, as the desktop
+  // takes every key.
+  if (let_go_ && at < floor_ms_) at = now_ms;
   // The oldest kept tick made after the key, if any: the key goes before it.
   std::size_t later = 0;
   while (later < count_ && !(kept_[(oldest_ + later) % kept_.size()].at > at)) ++later;
@@ -88,6 +93,7 @@ void PageLoop::Forget() {
   oldest_ = 0;
   count_ = 0;
   floor_ms_ = event_ms_;
+  let_go_ = false;
 }
 
 void PageLoop::Show(const BoxLook& look) {

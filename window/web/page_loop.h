@@ -53,8 +53,9 @@ class PageLoop final : public Display {
  public:
   // How many of the latest ticks a late key can go back over: a quarter
   // of a second at 64 a second, several frames of a key handler's lag. A
-  // key older than all of them is answered before the oldest, at that
-  // tick's predecessor's time or later.
+  // key older than all of them, and older than the last tick let go, came
+  // when the game showed what the loop no longer knows: it is answered as
+  // the desktop answers a key, at the handler's time.
   static constexpr std::size_t kKeptTicks = 16;
 
   // Borrows `engine`, whose Display this loop is and whose clock calls
@@ -136,8 +137,11 @@ class PageLoop final : public Display {
   std::size_t oldest_ = 0;
   std::size_t count_ = 0;
   // No key can go back before this: the last tick no longer kept, or the
-  // start of the test.
+  // last event before the kept ticks.
   double floor_ms_;
+  // Whether a tick has been let go since that event: a key older than
+  // floor_ms_ is then of a time the loop cannot go back to.
+  bool let_go_ = false;
 };
 
 }  // namespace zapwit
