@@ -128,6 +128,39 @@ TEST(PageKeys, TabIsTheBrowsersWhileNoTestRunsSpaceAndEnterTheFocusedButtons) {
   }
 }
 
+// Enter pressed a start button as it went down; held, its repeats are no
+// answer, as on the desktops the key that starts a test never ends it.
+// Once it is let up, or another key goes down, Enter is a key again.
+TEST(PageKeys, TheHeldKeyThatPressedAStartButtonRepeatsNoAnswer) {
+  struct Step {
+    char what;  // 'd' down, 'r' auto-repeat, 'u' up
+    std::string_view key;
+    bool presses_button, ignored;
+  };
+  const std::vector<std::vector<Step>> cases = {
+      {{'d', "Enter", true, false}, {'r', "Enter", false, true}, {'r', "Enter", false, true}},
+      {{'d', "Enter", true, false}, {'u', "Enter", false, false}, {'d', "Enter", false, false},
+       {'r', "Enter", false, false}},
+      {{'d', "Enter", true, false}, {'d', "a", false, false}, {'r', "Enter", false, false}},
+      {{'d', " ", true, false}, {'r', " ", false, true}, {'u', " ", false, false},
+       {'r', " ", false, false}},
+      {{'d', "a", false, false}, {'r', "a", false, false}},
+      {{'d', "Enter", true, false}, {'r', "a", false, false}, {'r', "Enter", false, false}},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    StartingKey starting;
+    for (std::size_t s = 0; s < cases[c].size(); ++s) {
+      const Step& step = cases[c][s];
+      if (step.what == 'u') {
+        starting.Up(step.key);
+        continue;
+      }
+      EXPECT_EQ(starting.Down(step.key, step.what == 'r', step.presses_button), step.ignored)
+          << "case " << c << ", step " << s << ": '" << step.key << "'";
+    }
+  }
+}
+
 TEST(PageColors, PlainColoursAsRgbAndTheFormsColourAsButtonFace) {
   EXPECT_EQ(CssColor(kRed), "rgb(255, 0, 0)");
   EXPECT_EQ(CssColor(kYellow), "rgb(255, 255, 0)");

@@ -723,6 +723,25 @@ describe(`ZAPWIT in ${browserName}`, () => {
     await game.close();
   });
 
+  // Enter on a focused start button presses it as it goes down. Held, it
+  // repeats; as on the desktops, the key that started the test does not
+  // end it. Let up and pressed again, it is an answer like any key.
+  it('takes no answer from the repeats of the Enter that started JUMP', async () => {
+    const game = await openGame();
+    const { page } = game;
+    await page.focus('#JUMP');
+    await page.keyboard.down('Enter');
+    await waitForLines(page, 1);
+    await page.keyboard.down('Enter');
+    await page.keyboard.down('Enter');
+    assert.deepEqual(await lines(page), [PROMPTS.JUMP], 'a repeat of the starting Enter answered');
+    await page.keyboard.up('Enter');
+    await page.keyboard.press('Enter');
+    await waitForLines(page, 2);
+    assert.match((await lines(page))[1], SCORE);
+    await game.close();
+  });
+
   it('scores JUMP keyed before green from midnight, repeats the remark, and stops the lines at the bottom edge', async (t) => {
     const game = await openGame();
     const { page } = game;

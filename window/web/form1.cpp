@@ -102,13 +102,19 @@ void Form1::Click(int index) {
   (this->*kClicks[static_cast<std::size_t>(index)])();
 }
 
-bool Form1::Key(const PageKey& key, bool on_button, double time_stamp) {
-  if (BrowsersKey(key, engine_.State().Mode != TestMode::Idle, on_button)) return false;
+bool Form1::Key(const PageKey& key, bool on_button, bool repeat, double time_stamp) {
+  const bool running = engine_.State().Mode != TestMode::Idle;
+  const bool presses_button = !running && on_button && (key.key == " " || key.key == "Enter");
+  const bool starters_repeat = starting_key_.Down(key.key, repeat, presses_button);
+  if (BrowsersKey(key, running, on_button)) return false;
+  if (starters_repeat) return true;  // held from the start button: no answer
   const std::optional<std::int16_t> code = KeyCode(key);
   if (!code) return false;
   Form_KeyPress(*code, time_stamp);
   return true;
 }
+
+void Form1::KeyUp(std::string_view key) { starting_key_.Up(key); }
 
 void Form1::Tap(double time_stamp) { Form_KeyPress(' ', time_stamp); }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,10 +58,13 @@ class Form1 final : public Display {
 
   // From the page's listeners. `index` is the button's place in the row.
   void Click(int index);
-  // A key; true if the game took it (the page then stops the browser's own
-  // use of it). `on_button`: a start button has the focus (BrowsersKey
-  // says which keys are then the button's).
-  bool Key(const PageKey& key, bool on_button, double time_stamp);
+  // A key going down; true if the game took it (the page then stops the
+  // browser's own use of it). `on_button`: a start button has the focus
+  // (BrowsersKey says which keys are then the button's); `repeat`: the
+  // browser's auto-repeat of a held key.
+  bool Key(const PageKey& key, bool on_button, bool repeat, double time_stamp);
+  // A key coming up.
+  void KeyUp(std::string_view key);
   // A finger or a pen touched the page outside the buttons: a key.
   void Tap(double time_stamp);
   // An animation frame: the ticks that are due run now.
@@ -101,6 +105,7 @@ class Form1 final : public Display {
   // The height of a printed line in CSS pixels; 0 until the first line.
   int line_height_ = 0;
   bool hidden_ = false;
+  StartingKey starting_key_;
 };
 
 }  // namespace zapwit

@@ -18,9 +18,11 @@ zapwit::Form1* form = nullptr;
 void OnClick(int index) { form->Click(index); }
 
 bool OnKey(const std::string& key, bool ctrl, bool alt, bool meta, bool alt_graph,
-           bool on_button, double time_stamp) {
-  return form->Key({key, ctrl, alt, meta, alt_graph}, on_button, time_stamp);
+           bool on_button, bool repeat, double time_stamp) {
+  return form->Key({key, ctrl, alt, meta, alt_graph}, on_button, repeat, time_stamp);
 }
+
+void OnKeyUp(const std::string& key) { form->KeyUp(key); }
 
 void OnTap(double time_stamp) { form->Tap(time_stamp); }
 void OnFrame() { form->Frame(); }
@@ -32,6 +34,7 @@ void OnResize() { form->Fit(); }
 EMSCRIPTEN_BINDINGS(zapwit) {
   emscripten::function("zapwitClick", &OnClick);
   emscripten::function("zapwitKey", &OnKey);
+  emscripten::function("zapwitKeyUp", &OnKeyUp);
   emscripten::function("zapwitTap", &OnTap);
   emscripten::function("zapwitFrame", &OnFrame);
   emscripten::function("zapwitVisibility", &OnVisibility);
@@ -56,10 +59,12 @@ EM_JS(void, Listen, (), {
   document.addEventListener("keydown", (event) => {
     const onButton = event.target instanceof HTMLButtonElement;
     if (Module.zapwitKey(event.key, event.ctrlKey, event.altKey, event.metaKey,
-                         event.getModifierState("AltGraph"), onButton, event.timeStamp)) {
+                         event.getModifierState("AltGraph"), onButton, event.repeat,
+                         event.timeStamp)) {
       event.preventDefault();
     }
   });
+  document.addEventListener("keyup", (event) => Module.zapwitKeyUp(event.key));
   document.addEventListener("pointerdown", (event) => {
     if (event.pointerType !== "touch" && event.pointerType !== "pen") return;
     if (event.target.closest("button")) return;

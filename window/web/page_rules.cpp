@@ -57,6 +57,17 @@ bool BrowsersKey(const PageKey& key, bool test_running, bool on_button) {
   return key.key == "Tab" || (on_button && (key.key == " " || key.key == "Enter"));
 }
 
+bool StartingKey::Down(std::string_view key, bool repeat, bool presses_button) {
+  if (repeat && !held_.empty() && key == held_) return true;
+  // Any other key going down ends the repeats of the one held before.
+  held_ = presses_button ? std::string(key) : std::string();
+  return false;
+}
+
+void StartingKey::Up(std::string_view key) {
+  if (key == held_) held_.clear();
+}
+
 std::string CssColor(ColorWord word) {
   const ResolvedColor color = Resolve(word);
   if (color.is_system) return "ButtonFace";

@@ -32,6 +32,23 @@ std::optional<std::int16_t> KeyCode(const PageKey& key);
 // key on a button just hidden by the test's start too.
 bool BrowsersKey(const PageKey& key, bool test_running, bool on_button);
 
+// The key that pressed a start button, while it is held down. Enter
+// presses a focused button as it goes down, and held past the repeat
+// delay it repeats; on the desktops the key that starts a test never ends
+// it, so its repeats are no answer here either.
+class StartingKey {
+ public:
+  // A key going down (`repeat`: the browser's auto-repeat of a held key);
+  // `presses_button`: it presses the focused start button. True for a
+  // repeat of the key that pressed one, still held.
+  bool Down(std::string_view key, bool repeat, bool presses_button);
+  // A key coming up.
+  void Up(std::string_view key);
+
+ private:
+  std::string held_;
+};
+
 // The CSS colour for a colour word: a plain colour as rgb(), a system
 // colour as ButtonFace, the only one the game uses (the form's colour).
 std::string CssColor(ColorWord word);
