@@ -203,6 +203,39 @@ TEST(Window, CharacterKeysEndTheTestOthersDoNot) {
   }
 }
 
+// Keys as X11's and Wayland's xkb gives them to Qt, counted as Windows
+// counts its typed characters (WM_CHAR): Ctrl with a letter types a
+// control character and counts; Alt with a letter is a system character
+// there and does not; Delete types nothing there (xkb gives it U+007F);
+// Shift+Tab types a Tab there (xkb gives it no text); AltGr's characters
+// count.
+TEST(Window, KeysCountAsWindowsTypesThem) {
+  const struct {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    bool counts;
+  } cases[] = {
+      {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, QString(QChar(1)), true},
+      {"Alt+A", Qt::Key_A, Qt::AltModifier, "a", false},
+      {"Ctrl+Alt+A", Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, QString(QChar(1)), false},
+      {"Delete", Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)), false},
+      {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", true},
+      {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "", true},
+      {"AltGr+q", Qt::Key_At, Qt::GroupSwitchModifier, "@", true},
+      {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", true},
+  };
+  for (const auto& c : cases) {
+    WindowRig rig;
+    rig.Click("COUNTER");
+    for (int tick = 0; tick < 20; ++tick) rig.form.TIME_Timer();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+    QApplication::sendEvent(rig.window(), &press);
+    EXPECT_EQ(rig.mode(), c.counts ? TestMode::Idle : TestMode::Counter) << c.what;
+  }
+}
+
 TEST(Window, AutoRepeatedKeysCountLikeAnyOther) {
   WindowRig rig;
   rig.randoms = {kLargestBelowOne};  // COUNTER from 299: -99 at once

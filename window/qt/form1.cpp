@@ -268,10 +268,16 @@ void Form1::paintEvent(QPaintEvent* event) {
 }
 
 void Form1::keyPressEvent(QKeyEvent* event) {
-  // Only keys that type a character count: Shift, arrows and F-keys bring
-  // no text.
-  const QString text = event->text();
-  if (text.isEmpty()) {
+  // A key counts as Windows counts it, by the character it types: Shift,
+  // arrows and F-keys type none. Alt with a key is the menu's there (a
+  // system character), and Delete types nothing there, though xkb gives
+  // it U+007F; Shift+Tab types a Tab there, though xkb gives it no text.
+  // Ctrl with a letter types a control character on both, and a character
+  // typed with AltGr (no Alt to Qt on X11 and Wayland) counts.
+  QString text = event->text();
+  if (event->key() == Qt::Key_Backtab) text = QStringLiteral("\t");
+  const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+  if (text.isEmpty() || alt || event->key() == Qt::Key_Delete) {
     QWidget::keyPressEvent(event);
     return;
   }
