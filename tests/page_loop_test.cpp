@@ -271,12 +271,13 @@ TEST(PageLoop, KeyMadeWhileHiddenComesBeforeTheTicksAfterTheShowing) {
 TEST(PageLoop, KeyOlderThanTheTicksKeptIsAnsweredWhenHandled) {
   const int kept = static_cast<int>(PageLoop::kKeptTicks);
   const struct {
-    double stamp;  // ms
-    int count;     // COUNTER's count the key is answered at
+    double stamp;       // ms
+    int count;          // COUNTER's count the key is answered at
+    const char* score;  // as printed
   } cases[] = {
-      {1.0, 150},                                        // handled at 150
-      {(100 - kept) * kTickMs - 1.0, 150},               // before the last let go
-      {(100 - kept) * kTickMs + 1.0, 150 + kept},        // after it: the oldest kept
+      {1.0, 150, " 50"},                                  // handled at 150
+      {(100 - kept) * kTickMs - 1.0, 150, " 50"},         // before the last let go
+      {(100 - kept) * kTickMs + 1.0, 150 + kept, " 34"},  // after it: the oldest kept
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stamp);
@@ -288,8 +289,7 @@ TEST(PageLoop, KeyOlderThanTheTicksKeptIsAnsweredWhenHandled) {
     EXPECT_EQ(page.engine.State().Target, c.count);
     EXPECT_EQ(std::stoi(page.display.box_caption), c.count);
     ASSERT_GE(page.display.lines.size(), 2u);
-    EXPECT_EQ(page.display.lines[1], ScoreLine(c.count >= 100 ? " " + std::to_string(200 - c.count)
-                                                               : std::to_string(c.count)));
+    EXPECT_EQ(page.display.lines[1], ScoreLine(c.score));
   }
 }
 
