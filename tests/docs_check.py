@@ -100,8 +100,11 @@ def main():
         problems += [f"ctest -N lists {name}, which this check does not find in the sources"
                      for name in missing]
     suites = {name.split(".")[0] for name in tests}
-    in_git = subprocess.run(["git", "-C", str(root), "rev-parse", "--is-inside-work-tree"],
-                            capture_output=True, text=True).stdout.strip() == "true"
+    try:
+        in_git = subprocess.run(["git", "-C", str(root), "rev-parse", "--is-inside-work-tree"],
+                                capture_output=True, text=True).stdout.strip() == "true"
+    except FileNotFoundError:  # no git at all, as in a package's build chroot
+        in_git = False
     if not in_git:
         print("docs_check: not a git clone, so the commits cited are not checked")
     docs = [root / "README.md"] + sorted((root / "docs").glob("*.md"))
