@@ -254,10 +254,11 @@ describe(`ZAPWIT in ${browserName}`, () => {
     }
   });
 
-  // A press while the game is still on its way is not lost: the test starts
-  // once the game runs (here zapwit.js is held back until after the click).
-  it('starts the test of a button pressed before its game had run', async () => {
-    const own = await startServer(site); // a new origin: no worker answers for it
+  // The page on a new origin (no worker answers for it) with zapwit.js
+  // held back: `before(page)` acts on the page as drawn, then the game is
+  // let in, and `after(page)` acts once it runs.
+  async function beforeTheGame(before, after) {
+    const own = await startServer(site);
     const page = await browser.newPage();
     const held = [];
     try {
@@ -270,46 +271,44 @@ describe(`ZAPWIT in ${browserName}`, () => {
       await page.goto(own.url, { waitUntil: 'domcontentloaded', timeout: PATIENCE });
       assert.ok(await until(async () => held.length > 0), 'zapwit.js was never asked for');
       assert.equal(await page.evaluate(() => document.documentElement.dataset.zapwit ?? null), null);
-      await clickButton(page, 'JUMP');
+      await before(page);
       for (const request of held) request.continue();
       await page.waitForFunction(() => document.documentElement.dataset.zapwit === 'loaded', { timeout: PATIENCE });
-      await waitForLines(page, 1);
-      assert.deepEqual(await lines(page), [PROMPTS.JUMP]);
-      assert.deepEqual(await visibleButtons(page), []);
+      await after(page);
     } finally {
       await page.close();
       await own.stop();
     }
-  });
+  }
+
+  // A press while the game is still on its way is not lost: the test starts
+  // once the game runs.
+  it('starts the test of a button pressed before its game had run', () =>
+    beforeTheGame(
+      (page) => clickButton(page, 'JUMP'),
+      async (page) => {
+        await waitForLines(page, 1);
+        assert.deepEqual(await lines(page), [PROMPTS.JUMP]);
+        assert.deepEqual(await visibleButtons(page), []);
+      },
+    ));
 
   // The keyboard stays where the player moved it along the buttons while
   // the game was on its way: the game's load does not take it back.
-  it('keeps the focus where Tab put it before its game had run', async () => {
-    const own = await startServer(site); // a new origin: no worker answers for it
-    const page = await browser.newPage();
-    const held = [];
-    const focused = () => page.evaluate(() => document.activeElement?.textContent ?? '');
-    try {
-      await page.setViewport({ width: 800, height: 600 });
-      await page.setRequestInterception(true);
-      page.on('request', (request) => {
-        if (new URL(request.url()).pathname.endsWith('/zapwit.js')) held.push(request);
-        else request.continue();
-      });
-      await page.goto(own.url, { waitUntil: 'domcontentloaded', timeout: PATIENCE });
-      assert.ok(await until(async () => held.length > 0), 'zapwit.js was never asked for');
-      assert.equal(await focused(), 'LIGHT');
-      await page.keyboard.press('Tab');
-      assert.equal(await focused(), 'JUMP');
-      for (const request of held) request.continue();
-      await page.waitForFunction(() => document.documentElement.dataset.zapwit === 'loaded', { timeout: PATIENCE });
-      assert.equal(await focused(), 'JUMP');
-      await page.keyboard.press('Tab');
-      assert.equal(await focused(), 'NUMBER');
-    } finally {
-      await page.close();
-      await own.stop();
-    }
+  it('keeps the focus where Tab put it before its game had run', () => {
+    const focused = (page) => page.evaluate(() => document.activeElement?.textContent ?? '');
+    return beforeTheGame(
+      async (page) => {
+        assert.equal(await focused(page), 'LIGHT');
+        await page.keyboard.press('Tab');
+        assert.equal(await focused(page), 'JUMP');
+      },
+      async (page) => {
+        assert.equal(await focused(page), 'JUMP');
+        await page.keyboard.press('Tab');
+        assert.equal(await focused(page), 'NUMBER');
+      },
+    );
   });
 
   // Without scripts the picture of the window would be dead controls: the
