@@ -104,7 +104,7 @@ void Form1::Click(int index) {
 
 bool Form1::Key(const PageKey& key, bool on_button, bool repeat, double time_stamp) {
   const bool running = engine_.State().Mode != TestMode::Idle;
-  const bool presses_button = !running && on_button && (key.key == " " || key.key == "Enter");
+  const bool presses_button = !running && PressesButton(key, on_button);
   const bool starters_repeat = starting_key_.Down(key.key, repeat, presses_button);
   if (BrowsersKey(key, running, on_button)) return false;
   if (starters_repeat) return true;  // held from the start button: no answer

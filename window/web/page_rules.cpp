@@ -54,7 +54,11 @@ std::optional<std::int16_t> KeyCode(const PageKey& key) {
 
 bool BrowsersKey(const PageKey& key, bool test_running, bool on_button) {
   if (test_running) return false;
-  return key.key == "Tab" || (on_button && (key.key == " " || key.key == "Enter"));
+  return key.key == "Tab" || PressesButton(key, on_button);
+}
+
+bool PressesButton(const PageKey& key, bool on_button) {
+  return on_button && (key.key == " " || key.key == "Enter");
 }
 
 bool StartingKey::Down(std::string_view key, bool repeat, bool presses_button) {

@@ -31,6 +31,9 @@ std::optional<std::int16_t> KeyCode(const PageKey& key);
 // While a test runs, every key is the game's to judge (KeyCode), Tab and a
 // key on a button just hidden by the test's start too.
 bool BrowsersKey(const PageKey& key, bool test_running, bool on_button);
+// Whether `key` presses the start button that has the focus (`on_button`)
+// while no test runs: Space or Enter.
+bool PressesButton(const PageKey& key, bool on_button);
 
 // The key that pressed a start button, while it is held down. Enter
 // presses a focused button as it goes down, and held past the repeat
