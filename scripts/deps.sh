@@ -56,7 +56,8 @@ test+=("${web_test[@]}")
 
 bench=("${play[@]}" libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libxdamage-dev
   openbox  # the browser robot's window manager
-  libgtest-dev weston qt6-wayland)  # the host tree bench/wine/wine.sh configures
+  libgtest-dev weston qt6-wayland  # the host tree bench/wine/wine.sh configures
+  libwayland-dev wayland-protocols pkgconf)  # the bare Wayland floor client
 
 # The Debian source package, its checks and the clean-room build (the
 # package's own Build-Depends come from debian/control, through

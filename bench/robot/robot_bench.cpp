@@ -6,6 +6,9 @@
 //
 //   robot_bench [--games N] [--idle | --hog] [--qt-shm] [--csv FILE]
 //   robot_bench --external COMMAND...   (a game in another process: Wine)
+//   robot_bench --serve                 (the game, played by --sitting)
+//   robot_bench --sitting [--games N] [--compositor TITLE] NAME=COMMAND...
+//     (games in other processes in turn, one robot: see sitting.h)
 //
 // --qt-shm leaves Qt's shared-memory backing store on, as Qt has it by
 // default and the game had it before: the figures before and after.
@@ -36,8 +39,9 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -48,6 +52,7 @@
 #include <vector>
 
 #include "bench/robot/robot_x11.h"
+#include "bench/robot/sitting.h"
 #include "bench/stats.h"
 #include "bench/watching_app.h"
 #include "engine/score.h"
@@ -128,8 +133,11 @@ bool ParseScore(const std::vector<std::string>& lines, int& score) {
 }
 
 // One game of LIGHT or JUMP against the robot.
-Game Play(RobotApp& app, Robot& robot, bool jump, std::size_t time_of_day,
-          std::mt19937& random) {
+// `watch` is called once the window shows, before the game starts: it points
+// the robot at the window. `robot` may be null where the robot is another
+// process's (--serve).
+Game Play(RobotApp& app, Robot* robot, const std::function<void(Form1&)>& watch,
+          bool jump, std::size_t time_of_day, std::mt19937& random) {
   Game game;
   game.jump = jump;
   game.time_of_day = time_of_day;
@@ -159,7 +167,7 @@ Game Play(RobotApp& app, Robot& robot, bool jump, std::size_t time_of_day,
   form->activateWindow();
   (void)QTest::qWaitForWindowExposed(form.get());
   QApplication::processEvents();
-  robot.Watch(static_cast<unsigned long>(form->winId()));
+  watch(*form);
 
   QEventLoop loop;
   QTimer give_up;
@@ -211,15 +219,8 @@ Game Play(RobotApp& app, Robot& robot, bool jump, std::size_t time_of_day,
   app.before = nullptr;
   app.after = nullptr;
   app.key_native = nullptr;
-  game.robot = robot.Result();
-  // The robot's copy of the key may still be on its way.
-  for (int i = 0; i < 100 && game.robot.answered &&
-                  game.robot.key_echo == Steady::time_point{};
-       ++i) {
-    std::this_thread::sleep_for(milliseconds(1));
-    game.robot = robot.Result();
-  }
-  game.done = phase == Phase::kDone && game.robot.answered;
+  if (robot != nullptr) game.robot = robot->ResultWithEcho();
+  game.done = phase == Phase::kDone && (robot == nullptr || game.robot.answered);
   constexpr std::array<const char*, 5> kWhere = {
       "no go signal", "no frame after the go signal", "no key reached Form1",
       "no score printed", "the robot did not answer"};
@@ -484,6 +485,45 @@ int RunExternal(char** command) {
   return lag.empty() || WEXITSTATUS(status) != 0 ? 1 : 0;
 }
 
+// The game for a robot in another process (--sitting): LIGHT or JUMP on
+// each "play" line of stdin, on whatever platform Qt runs on. Answers
+// "window ID" (the X window, or 0 where the game is not an X client) once
+// the window shows, starts the game on "watching", and ends it with one
+// line of steady_clock times in ns:
+//   game TEST GO_READ GO_FRAME KEY_ARRIVED KEY_READ PRESENTED SCORE done|lost
+// PRESENTED is -1: Qt tells its client no presentation time.
+int Serve(RobotApp& app) {
+  const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  std::mt19937 random(20261213);
+  const auto ns = [](Steady::time_point t) {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch())
+            .count());
+  };
+  for (std::string line; std::getline(std::cin, line) && line != "quit";) {
+    if (line.rfind("play", 0) != 0) continue;
+    const bool jump = line == "play JUMP";
+    const Game game = Play(
+        app, nullptr,
+        [x11](Form1& form) {
+          std::printf("window %lu\n", x11 ? static_cast<unsigned long>(form.winId()) : 0UL);
+          std::fflush(stdout);
+          std::string reply;
+          std::getline(std::cin, reply);
+        },
+        jump, 0, random);
+    // The window is gone: the window system hears of it now, not once the
+    // next game is asked for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    std::printf("game %s %lld %lld %lld %lld -1 %d %s\n", jump ? "JUMP" : "LIGHT",
+                ns(game.go_read), ns(game.go_frame), ns(game.key_arrived),
+                ns(game.key_read), game.score, game.done ? "done" : "lost");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace zapwit
 
@@ -493,9 +533,17 @@ int main(int argc, char** argv) {
   bool hog_only = false, idle_only = false;
   const char* csv = nullptr;
   bool qt_shm = false;
+  bool serve = false;
+  if (argc > 1 && std::strcmp(argv[1], "--sitting") == 0) {
+    return RunSitting(argc - 2, argv + 2);
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--external") == 0 && i + 1 < argc) {
       return RunExternal(argv + i + 1);
+    }
+    if (std::strcmp(argv[i], "--serve") == 0) {
+      serve = true;
+      continue;
     }
     if (std::strcmp(argv[i], "--games") == 0 && i + 1 < argc) {
       games = std::max(4, std::atoi(argv[++i]));
@@ -509,12 +557,16 @@ int main(int argc, char** argv) {
       csv = argv[++i];
     } else {
       std::fprintf(stderr, "usage: %s [--games N] [--idle | --hog] [--qt-shm] [--csv FILE]\n"
-                   "       %s --external COMMAND...\n", argv[0], argv[0]);
+                   "       %s --external COMMAND...\n"
+                   "       %s --serve\n"
+                   "       %s --sitting [--games N] [--compositor TITLE] NAME=COMMAND...\n",
+                   argv[0], argv[0], argv[0], argv[0]);
       return 2;
     }
   }
   if (!qt_shm) PreferDirectUpload();
   RobotApp app(argc, argv);
+  if (serve) return Serve(app);
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     std::fprintf(stderr, "robot_bench: needs an X server (run under xvfb-run)\n");
     return 2;
@@ -533,8 +585,10 @@ int main(int argc, char** argv) {
     const int count = idle_only || hog_only ? games : games / 2;
     const std::vector<pid_t> hogs = hog ? StartHog() : std::vector<pid_t>{};
     for (int i = 0; i < count; ++i) {
-      Game game = Play(app, robot, i % 2 == 1, static_cast<std::size_t>(i / 2) % 3,
-                       random);
+      Game game = Play(
+          app, &robot,
+          [&robot](Form1& form) { robot.Watch(static_cast<unsigned long>(form.winId())); },
+          i % 2 == 1, static_cast<std::size_t>(i / 2) % 3, random);
       game.hog = hog;
       if (game.done) {
         played.push_back(game);

@@ -187,6 +187,15 @@ Robot::~Robot() = default;
 bool Robot::Open() { return impl_->Open(); }
 void Robot::Watch(unsigned long window) { impl_->Watch(window); }
 RobotSide Robot::Result() { return impl_->Result(); }
+RobotSide Robot::ResultWithEcho() {
+  RobotSide side = Result();
+  for (int i = 0; i < 100 && side.answered && side.key_echo == Steady::time_point{};
+       ++i) {
+    std::this_thread::sleep_for(milliseconds(1));
+    side = Result();
+  }
+  return side;
+}
 double Robot::CpuSeconds() const { return impl_->CpuSeconds(); }
 long Robot::Images() const { return impl_->Images(); }
 
@@ -208,10 +217,16 @@ Window FindNamed(Display* display, Window parent, const char* title, Window othe
       continue;
     }
     // WM_NAME as its bytes, whatever its type: browsers set it as
-    // UTF8_STRING, which XFetchName() does not return.
+    // UTF8_STRING, which XFetchName() does not return. Where there is none,
+    // _NET_WM_NAME (weston's x11 backend sets only that).
     XTextProperty name{};
-    if (XGetWMName(display, children[i], &name) != 0 && name.value != nullptr &&
-        name.format == 8) {
+    if (XGetWMName(display, children[i], &name) == 0 || name.value == nullptr) {
+      if (name.value != nullptr) XFree(name.value);
+      name = {};
+      XGetTextProperty(display, children[i], &name,
+                       XInternAtom(display, "_NET_WM_NAME", False));
+    }
+    if (name.value != nullptr && name.format == 8) {
       const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
       if (prefix ? text.rfind(title, 0) == 0 : text == title) found = children[i];
     }
@@ -229,6 +244,25 @@ unsigned long FindTopLevel(const char* title, unsigned long other, bool prefix) 
   static Display* const display = XOpenDisplay(nullptr);
   if (display == nullptr) return 0;
   return FindNamed(display, DefaultRootWindow(display), title, other, prefix, 3);
+}
+
+bool ShowsGreenAnywhere(unsigned long window) {
+  static Display* const display = XOpenDisplay(nullptr);
+  XWindowAttributes attributes;
+  if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0) {
+    return false;
+  }
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  bool green = false;
+  for (int y = 0; y < attributes.height && !green; ++y) {
+    for (int x = 0; x < attributes.width && !green; ++x) {
+      green = (XGetPixel(image, x, y) & 0xFFFFFF) == 0x00FF00;
+    }
+  }
+  XDestroyImage(image);
+  return green;
 }
 
 bool ClickAt(int x, int y) {

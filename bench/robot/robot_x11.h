@@ -35,6 +35,9 @@ class Robot {
   // damage report is in place on the server.
   void Watch(unsigned long window);
   RobotSide Result();
+  // The same once the robot's copy of the key is in (it may still be on its
+  // way when the game ends), waiting 100 ms at most.
+  RobotSide ResultWithEcho();
   // The robot thread's CPU time in seconds, and the images it has read.
   double CpuSeconds() const;
   long Images() const;
@@ -49,6 +52,9 @@ class Robot {
 // `prefix`, a title that begins with `title` will do (a browser adds its
 // own name to the page's).
 unsigned long FindTopLevel(const char* title, unsigned long other, bool prefix = false);
+
+// Whether any pixel of the X window `window` is green (#00FF00) now.
+bool ShowsGreenAnywhere(unsigned long window);
 
 // A left click through XTest at `x`, `y` on the screen; false without
 // XTest.
