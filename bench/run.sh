@@ -73,6 +73,10 @@ lag_rows() {  # lag_rows FILE LABEL
     /^\| Paint and flush/ { printf "| %s, %s | paint and flush |%s|%s|%s|%s|\n", label, load, $3, $4, $5, $6 }' "$1"
 }
 
+wayland_games=$((games / 4 > 12 ? games / 4 : 12))
+echo "the game on Wayland beside the floor client ($wayland_games games of each)"
+bench/robot/wayland.sh build-bench --games "$wayland_games" >"$out/wayland.md" 2>>"$out/robot.log"
+
 echo "Windows build under Wine on Xvfb"
 bench/wine/wine.sh "$seconds" "$runs" $((games / 4)) build-bench/bench/robot_bench \
   >"$out/wine.md"
@@ -137,6 +141,22 @@ mkdir -p docs
   echo
   echo "### After: every stretch"
   cat "$out/robot.md"
+  echo
+  echo "## The game on Wayland, beside a bare Wayland client and the game on X"
+  echo
+  echo "\`bench/robot/wayland.sh build-bench --games $wayland_games\`: weston $(weston --version | awk '{print $2}') as a window of"
+  echo "Xvfb (its x11 backend, \`--use-pixman\`); the robot watches weston's window"
+  echo "through XDamage and types through XTest, which weston takes as its seat."
+  echo "One LIGHT game of each in turn: the game as a native Wayland client"
+  echo "(\`QT_QPA_PLATFORM=wayland\`), the floor client (\`bench/robot/wayland_floor.cpp\`:"
+  echo "\`wl_shm\` and \`xdg_shell\`, no toolkit, BOX's size and place, green"
+  echo "committed at once on a timer, the key timed as it is handled), and the game"
+  echo "on the X server itself. Each is its own process and a new window per game;"
+  echo "all times are \`CLOCK_MONOTONIC\`. RT lag is the client's reaction time less"
+  echo "the robot's. \"Presented\" is weston's \`wp_presentation\` feedback, which the"
+  echo "floor asks for; Qt asks for none."
+  echo
+  cat "$out/wayland.md"
   echo
   echo "## Start-up seen from the X server (Xvfb)"
   echo

@@ -26,7 +26,7 @@ cases=(
   "scripts/clean-room.sh|play --bogus" "scripts/debian-node.sh|--bogus"
   "scripts/i386-probe.sh|--bogus" "scripts/wine32.sh|" "scripts/wine64.sh|"
   "fuzz/run.sh|--minutes" "bench/run.sh|--seconds" "bench/web/run.sh|--bogus"
-  "bench/wine/wine.sh|--bogus"
+  "bench/wine/wine.sh|--bogus" "bench/robot/wayland.sh|build --bogus"
 )
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -506,6 +506,9 @@ int Serve(RobotApp& app) {
     const Game game = Play(
         app, nullptr,
         [x11](Form1& form) {
+          // On X the robot gives the window the keyboard; a compositor gives
+          // it to a new window itself, a moment after it shows.
+          if (!x11) (void)QTest::qWaitForWindowActive(&form);
           std::printf("window %lu\n", x11 ? static_cast<unsigned long>(form.winId()) : 0UL);
           std::fflush(stdout);
           std::string reply;

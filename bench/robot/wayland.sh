@@ -5,9 +5,9 @@
 # server (its x11 backend, --use-pixman), as a new user's first try would
 # run it; the robot watches weston's window through XDamage and types
 # through XTest, which weston takes as its seat. Prints Markdown.
-#   bench/robot/wayland.sh BUILD_DIR [--games N]   (12 games of each unless given)
 # BUILD_DIR is a Release tree configured with -DZAPWIT_BENCH=ON and built
-# (bench/run.sh makes build-bench).
+# (bench/run.sh makes build-bench); 12 games of each unless --games says.
+# Usage: bench/robot/wayland.sh BUILD_DIR [--games N]
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/usage.sh"
 [[ ${1:-} == -h || ${1:-} == --help ]] && { usage; exit 0; }

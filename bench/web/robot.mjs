@@ -1,12 +1,12 @@
-// The robot player for the browser build, on Xvfb: one browser (Chromium
-// or Firefox) as a normal window, the pages served by scripts/web_server.py,
+// The robot player for the browser build, on Xvfb: one browser (Chromium,
+// Firefox, or WebKitGTK's MiniBrowser, see webkit_page.mjs) as a normal window, the pages served by scripts/web_server.py,
 // and web_robot (XDamage and XTest) watching the window and answering green.
 // Each game is one page load; the game (LIGHT), bench/web/naive.html and
 // the floor page (bench/web/floor.html) take turns. Then the page's own
 // pace (COUNTER's ticks), and start-up against the floor page, on a first
 // visit and from the service worker.
 //
-//   node bench/web/robot.mjs --browser chromium|firefox --load idle|hog
+//   node bench/web/robot.mjs --browser chromium|firefox|webkit --load idle|hog
 //        --games N --robot PATH --out FILE.json
 //        [--kinds game,naive,floor] [--floor ?HABIT] [--pace N] [--startups N]
 //        [--trace paints] [--other SITE[,SITE...]]
@@ -37,6 +37,7 @@ import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 import { CHROMIUM_FLAGS } from '../../tests/web/game.mjs';
+import { launchWebKit } from './webkit_page.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, '..', '..');
@@ -118,6 +119,7 @@ async function floorSite() {
 }
 
 async function launch(name, profile, trace) {
+  if (name === 'webkit') return launchWebKit(PATIENCE);
   if (name === 'firefox') {
     return puppeteer.launch({
       browser: 'firefox',
@@ -169,7 +171,7 @@ async function playOne(page, ask, kind, urls, random, trace) {
     await page.goto(urls[kind], { waitUntil: 'load', timeout: PATIENCE });
     await page.waitForFunction(() => document.documentElement.dataset.zapwit === 'loaded', { timeout: PATIENCE });
     const clock = await clockOffset(page);
-    const watching = await ask('watch ZAPWIT TEST');
+    const watching = await ask(`watch ${page.titlePrefix ?? ''}ZAPWIT TEST`);
     if (!watching.startsWith('watching')) throw new Error(watching);
     // The robot gave the window the keyboard, as the X server sees it; the
     // browser also wants its page in front, or it keeps the keys.
@@ -198,6 +200,7 @@ async function playOne(page, ask, kind, urls, random, trace) {
     const end = Date.now() + 5000;
     while (!messages.some((text) => TIMES.test(text)) && Date.now() < end) {
       await new Promise((resolve) => setTimeout(resolve, 5));
+      await page.pollConsole?.();
     }
     const times = messages.map((text) => text.match(TIMES)).find(Boolean);
     if (!times) {
@@ -206,6 +209,7 @@ async function playOne(page, ask, kind, urls, random, trace) {
         hidden: document.hidden,
         lines: [...document.querySelectorAll('#form .line')].map((line) => line.textContent),
       }));
+      await page.pollConsole?.();
       return { kind, failed: `no page times: ${JSON.stringify({ ...seen, answer, messages })}` };
     }
     // With --trace paints (Firefox): when each paint reached the screen
@@ -364,14 +368,17 @@ async function measure(o) {
     }
     for (let i = 0; i < o.pace; i += 1) result.pace.push(await paceOnce(page, game.url, 4));
 
-    await watchStartup(page);
+    // Start-up is timed by a script the browser runs in each new document
+    // before the page's own; plain WebDriver (WebKit) has no way to add one.
+    const startups = page.evaluateOnNewDocument ? o.startups : 0;
+    if (startups > 0) await watchStartup(page);
     // From the worker: each site loaded until its worker serves it (the
     // first load installs it, the next is the worker's), then measured.
-    const starting = ['game', 'floor', ...named];
+    const starting = startups > 0 ? ['game', 'floor', ...named] : [];
     for (const kind of starting) {
       for (let load = 0; load < 10 && !(await startupOnce(page, home[kind])).worker; load += 1);
     }
-    for (let i = 0; i < o.startups; i += 1) {
+    for (let i = 0; i < startups; i += 1) {
       for (const kind of starting) {
         // A first visit, to an origin this browser has never seen.
         const fresh = await serve(sites[kind]);
@@ -407,8 +414,11 @@ const row = (label, s) =>
   s
     ? `| ${label} | ${s.n} | ${f(s.mean)} | ${f(s.sd)} | ${f(s.p50)} | ${f(s.p95)} | ${f(s.p99)} | ${f(s.max)} |`
     : `| ${label} | 0 | | | | | | |`;
-// A go signal whose green reached the X server over this long after it was
-// read missed its frame: it came a frame (16.7 ms at 60 Hz) late.
+// A go signal whose green reached the X server over this long after the
+// floor page's usually does (its median, in the same browser and load)
+// missed its frame: it came a frame (16.7 ms at 60 Hz) late. Measured from
+// the floor's median, not from the go signal alone, because engines differ
+// in the path every frame takes to the X server: WebKitGTK's takes over 10 ms.
 const LATE_MS = 10;
 const PAGES = { game: 'game', other: 'other build of the game', naive: 'naive page', floor: 'floor page' };
 const pageName = (kind) => PAGES[kind] ?? `the game as built in ${kind.slice('other-'.length)}`;
@@ -446,6 +456,8 @@ async function report(files) {
   out.push('|---|---|---|---|---|---|---|---|---|');
   const late = [];
   for (const cell of cells) {
+    const floorGames = cell.games.filter((g) => g.kind === 'floor' && !g.failed).map(stretches);
+    const lateAfter = (summary(floorGames.map((g) => g.toScreen))?.p50 ?? 0) + LATE_MS;
     const kinds = [...Object.keys(PAGES), ...new Set(cell.games.map((g) => g.kind).filter((kind) => !(kind in PAGES)))];
     for (const kind of kinds) {
       if (!cell.games.some((g) => g.kind === kind)) continue;
@@ -453,8 +465,8 @@ async function report(files) {
       const failed = cell.games.filter((g) => g.kind === kind && g.failed).length;
       const habit = kind === 'floor' && cell.floor ? ` ${cell.floor}` : '';
       const label = `${pageName(kind)}${habit}, ${cell.browser}, ${cell.load}${failed ? ` (${failed} failed)` : ''}`;
-      const over = games.map((g) => g.toScreen).filter((ms) => ms > LATE_MS).sort((a, b) => a - b);
-      late.push(`| ${label} | ${over.length} of ${games.length} | ${over.map(f).join(', ')} |`);
+      const over = games.map((g) => g.toScreen).filter((ms) => ms > lateAfter).sort((a, b) => a - b);
+      late.push(`| ${label} | ${f(lateAfter)} | ${over.length} of ${games.length} | ${over.map(f).join(', ')} |`);
       const pick = (key) => summary(games.map((s) => s[key]));
       out.push(row(`**${label}**`, pick('lag')).replace(/^\| \*\*(.*)\*\* \|/, `| **$1** | **RT lag** |`));
       for (const [key, name] of [
@@ -472,10 +484,10 @@ async function report(files) {
     }
   }
   out.push('');
-  out.push(`Loads whose go signal reached the X server over ${LATE_MS} ms after it was read (a frame late):`);
+  out.push(`Loads whose go signal reached the X server over ${LATE_MS} ms later than the floor page's median in the same browser and load (a frame late):`);
   out.push('');
-  out.push('| Page, browser, load | Loads | Go signal → green on the X server (ms) |');
-  out.push('|---|---|---|');
+  out.push('| Page, browser, load | Late after (ms) | Loads | Go signal → green on the X server (ms) |');
+  out.push('|---|---|---|---|');
   out.push(...late);
   out.push('');
   out.push('Pace inside the page (COUNTER, the time each tick set BOX\'s caption; lateness against a 64 Hz schedule anchored at the least late tick of each run):');
@@ -505,7 +517,7 @@ async function report(files) {
   out.push('| Browser, load | Visit | Page | n | Mean (ms) | SD | p50 | p95 | Max | Game ÷ floor (mean) |');
   out.push('|---|---|---|---|---|---|---|---|---|---|');
   const chains = [];
-  for (const cell of cells) {
+  for (const cell of cells.filter((c) => c.startup.length > 0)) {
     for (const visit of ['first', 'worker']) {
       const loads = (kind) => cell.startup.filter((x) => x.kind === kind && x.visit === visit);
       const floor = summary(loads('floor').map((x) => x.ms));
@@ -528,6 +540,11 @@ async function report(files) {
         );
       }
     }
+  }
+  const untimed = [...new Set(cells.filter((c) => c.startup.length === 0).map((c) => c.browser))];
+  if (untimed.length > 0) {
+    out.push('');
+    out.push(`No start-up figures for ${untimed.join(', ')}: its WebDriver cannot run a script in a new document before the page's own.`);
   }
   out.push('');
   out.push('The start-up chain, mean ms from navigation to each step: the HTML in, each file in, the page marked loaded (the game: `main()` run, the game ready to play; in brackets, against the floor page\'s script run), BOX red on a frame:');

@@ -2,9 +2,10 @@
 # The browser build measured by a robot player on Xvfb, in one sitting,
 # beside a page written as most browser reaction tests are
 # (bench/web/naive.html) and beside the floor, the least a page can do
-# (bench/web/floor.html), in Chromium and Firefox, idle and with a busy
-# process on each core; then the page's pace, and its start-up against the
-# floor's, on a first visit and from the service worker. Prints its section
+# (bench/web/floor.html), in Chromium, Firefox and WebKitGTK's MiniBrowser,
+# idle and with a busy process on each core; then the page's pace, and its
+# start-up against the floor's, on a first visit and from the service worker
+# (not in WebKitGTK, whose WebDriver cannot time it). Prints its section
 # of docs/performance.md as Markdown (bench/run.sh writes the whole file).
 #   bench/web/run.sh                 300 games of each page in each cell
 #   bench/web/run.sh --games 20      a quick look
@@ -40,7 +41,7 @@ mkdir -p "$out"
 start=$(date +%s)
 files=()
 for load in "${loads[@]}"; do
-  for browser in chromium firefox; do
+  for browser in chromium firefox webkit; do
     echo "robot: $browser, $load, $games games of each page" >&2
     xvfb-run -a -s "-screen 0 1024x768x24" node bench/web/robot.mjs \
       --browser "$browser" --load "$load" --games "$games" \
@@ -55,7 +56,9 @@ minutes=$(( ($(date +%s) - start + 59) / 60 ))
   echo
   echo "\`bench/web/run.sh --games $games$([[ ${#loads[@]} -eq 1 ]] && echo " --idle")\` ($minutes minutes on $(nproc) cores):"
   echo "\`bench/web/robot.mjs\` runs each browser as a normal window on Xvfb, under"
-  echo "openbox; \`web_robot\` (the desktop robot's XDamage and XTest code) watches"
+  echo "openbox (Chromium and Firefox through puppeteer, WebKitGTK's MiniBrowser"
+  echo "through WebKitWebDriver, which has no CDP or BiDi: there the page's times are"
+  echo "read from the page itself); \`web_robot\` (the desktop robot's XDamage and XTest code) watches"
   echo "the window and answers green 150 ms plus a uniform 0-250 ms later. Each game"
   echo "is one page load; the game (LIGHT), \`bench/web/naive.html\` and"
   echo "\`bench/web/floor.html\` take turns. The naive page turns the square green in a"

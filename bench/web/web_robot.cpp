@@ -4,8 +4,9 @@
 // by line from bench/web/robot.mjs, which runs the browser.
 //
 //   watch TITLE     finds the browser's top-level window whose title begins
-//                   with TITLE and arms the robot for a new game in it;
-//                   answers "watching WINDOW" or "error ..."
+//                   with TITLE, waits until no green is left in it, and
+//                   arms the robot for a new game in it; answers
+//                   "watching WINDOW" or "error ..."
 //   result          once the robot has answered, or after 30 s without
 //                   green: "result SEEN SENT ECHO DELAY" (the first three in
 //                   ns of CLOCK_MONOTONIC, ECHO 0 where the server sent the
@@ -56,8 +57,15 @@ int main() {
       unsigned long window = 0;
       WaitFor([&] { return (window = zapwit::FindTopLevel(title.c_str(), 0, true)) != 0; },
               std::chrono::seconds(10));
+      // The last page's green can stay on the screen a moment after the
+      // next page has loaded (WebKit shows a page of a new origin, in a
+      // new process, only once that process has drawn it): the robot
+      // must not take it for this game's.
       if (window == 0) {
         std::printf("error no window titled %s\n", title.c_str());
+      } else if (!WaitFor([&] { return !zapwit::ShowsGreenAnywhere(window); },
+                          std::chrono::seconds(10))) {
+        std::printf("error the window still shows the last green\n");
       } else {
         robot.Watch(window);
         std::printf("watching %lu\n", window);
