@@ -7,7 +7,7 @@
 //   robot_bench [--games N] [--idle | --hog] [--qt-shm] [--csv FILE]
 //   robot_bench --external COMMAND...   (a game in another process: Wine)
 //   robot_bench --serve                 (the game, played by --sitting)
-//   robot_bench --sitting [--games N] [--compositor TITLE] NAME=COMMAND...
+//   robot_bench --sitting [--games N] [--compositor TITLE] [--x-display NAME] NAME=COMMAND...
 //     (games in other processes in turn, one robot: see sitting.h)
 //
 // --qt-shm leaves Qt's shared-memory backing store on, as Qt has it by
@@ -508,7 +508,14 @@ int Serve(RobotApp& app) {
         [x11](Form1& form) {
           // On X the robot gives the window the keyboard; a compositor gives
           // it to a new window itself, a moment after it shows.
-          if (!x11) (void)QTest::qWaitForWindowActive(&form);
+          // (Qt 6.4's Wayland plugin claims no window activation, so
+          // qWaitForWindowActive() would not wait: the keyboard's enter
+          // shows as the focus window.)
+          if (!x11) {
+            (void)QTest::qWaitFor(
+                [&form] { return QGuiApplication::focusWindow() == form.windowHandle(); },
+                10000);
+          }
           std::printf("window %lu\n", x11 ? static_cast<unsigned long>(form.winId()) : 0UL);
           std::fflush(stdout);
           std::string reply;
@@ -562,7 +569,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: %s [--games N] [--idle | --hog] [--qt-shm] [--csv FILE]\n"
                    "       %s --external COMMAND...\n"
                    "       %s --serve\n"
-                   "       %s --sitting [--games N] [--compositor TITLE] NAME=COMMAND...\n",
+                   "       %s --sitting [--games N] [--compositor TITLE] [--x-display NAME] NAME=COMMAND...\n",
                    argv[0], argv[0], argv[0], argv[0]);
       return 2;
     }

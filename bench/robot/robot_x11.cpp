@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -38,9 +39,9 @@ struct Robot::Impl {
   Impl& operator=(const Impl&) = delete;
   Impl(Impl&&) = delete;
   Impl& operator=(Impl&&) = delete;
-  bool Open() {
+  bool Open(const char* name) {
     XSetErrorHandler(IgnoreGoneWindows);
-    display_ = XOpenDisplay(nullptr);
+    display_ = XOpenDisplay(name);
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     if (display_ == nullptr ||
         !XDamageQueryExtension(display_, &event_base, &error_base) ||
@@ -91,8 +92,13 @@ struct Robot::Impl {
         damage = XDamageCreate(display_, wanted, XDamageReportRawRectangles);
         XSelectInput(display_, wanted, KeyPressMask);
         // As a player clicks a window before typing into it: with no
-        // window manager nothing else gives it the keyboard.
-        XSetInputFocus(display_, wanted, RevertToParent, CurrentTime);
+        // window manager nothing else gives it the keyboard. Not again to
+        // a window that has it: weston's x11 backend can take the focus
+        // events that makes for a loss of the keyboard.
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        if (focus != wanted) XSetInputFocus(display_, wanted, RevertToParent, CurrentTime);
         XSync(display_, False);
         watched = wanted;
         answered = false;
@@ -184,7 +190,7 @@ struct Robot::Impl {
 
 Robot::Robot() : impl_(std::make_unique<Impl>()) {}
 Robot::~Robot() = default;
-bool Robot::Open() { return impl_->Open(); }
+bool Robot::Open(const char* display) { return impl_->Open(display); }
 void Robot::Watch(unsigned long window) { impl_->Watch(window); }
 RobotSide Robot::Result() { return impl_->Result(); }
 RobotSide Robot::ResultWithEcho() {
@@ -246,8 +252,12 @@ unsigned long FindTopLevel(const char* title, unsigned long other, bool prefix) 
   return FindNamed(display, DefaultRootWindow(display), title, other, prefix, 3);
 }
 
-bool ShowsGreenAnywhere(unsigned long window) {
-  static Display* const display = XOpenDisplay(nullptr);
+bool ShowsGreenAnywhere(unsigned long window, const char* name) {
+  // One connection for each display asked about, kept.
+  static std::map<std::string, Display*> displays;
+  const std::string key = name != nullptr ? name : "";
+  if (displays.count(key) == 0) displays[key] = XOpenDisplay(name);
+  Display* const display = displays[key];
   XWindowAttributes attributes;
   if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0) {
     return false;

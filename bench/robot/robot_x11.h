@@ -29,8 +29,9 @@ class Robot {
   Robot(Robot&&) = delete;
   Robot& operator=(Robot&&) = delete;
 
-  // Connects to the display in DISPLAY; false without XDamage or XTest.
-  bool Open();
+  // Connects to the display named `display` (DISPLAY's if null); false
+  // without XDamage or XTest.
+  bool Open(const char* display = nullptr);
   // Watches the X window `window` for the next game; returns once the
   // damage report is in place on the server.
   void Watch(unsigned long window);
@@ -53,8 +54,9 @@ class Robot {
 // own name to the page's).
 unsigned long FindTopLevel(const char* title, unsigned long other, bool prefix = false);
 
-// Whether any pixel of the X window `window` is green (#00FF00) now.
-bool ShowsGreenAnywhere(unsigned long window);
+// Whether any pixel of the X window `window` on the display named
+// `display` (DISPLAY's if null) is green (#00FF00) now.
+bool ShowsGreenAnywhere(unsigned long window, const char* display = nullptr);
 
 // A left click through XTest at `x`, `y` on the screen; false without
 // XTest.

@@ -158,6 +158,7 @@ void Report(const std::vector<Child>& children,
 int RunSitting(int argc, char** argv) {
   int games = 12;
   const char* compositor = "Weston Compositor";
+  const char* x_display = nullptr;
   std::vector<Child> children;
   for (int i = 0; i < argc; ++i) {
     const char* equals = std::strchr(argv[i], '=');
@@ -165,6 +166,8 @@ int RunSitting(int argc, char** argv) {
       games = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--compositor") == 0 && i + 1 < argc) {
       compositor = argv[++i];
+    } else if (std::strcmp(argv[i], "--x-display") == 0 && i + 1 < argc) {
+      x_display = argv[++i];
     } else if (equals != nullptr && equals != argv[i]) {
       Child child;
       child.name.assign(argv[i], static_cast<std::size_t>(equals - argv[i]));
@@ -179,8 +182,10 @@ int RunSitting(int argc, char** argv) {
     std::fprintf(stderr, "robot_bench --sitting: no NAME=COMMAND to play\n");
     return 2;
   }
-  Robot robot;
-  if (!robot.Open()) {
+  // One robot on the compositor's X server, and one on the X clients'
+  // (the same server unless --x-display names another).
+  Robot on_compositor, on_x;
+  if (!on_compositor.Open() || (x_display != nullptr && !on_x.Open(x_display))) {
     std::fprintf(stderr, "robot_bench --sitting: no X server with XDamage and XTest\n");
     return 1;
   }
@@ -202,6 +207,9 @@ int RunSitting(int argc, char** argv) {
         ++lost[c];
         continue;
       }
+      const bool x_client = id != 0;
+      Robot& robot = x_client && x_display != nullptr ? on_x : on_compositor;
+      const char* display = x_client ? x_display : nullptr;
       // The compositor's window may not be mapped yet at the first game.
       for (int i = 0; id == 0 && i < 1000; ++i) {
         id = FindTopLevel(compositor, 0, true);
@@ -215,7 +223,7 @@ int RunSitting(int argc, char** argv) {
       // (or in a window over it) until the compositor repaints: the robot
       // must not take it for this game's.
       bool clear = false;
-      for (int i = 0; i < 500 && !(clear = !ShowsGreenAnywhere(id)); ++i) {
+      for (int i = 0; i < 500 && !(clear = !ShowsGreenAnywhere(id, display)); ++i) {
         poll(nullptr, 0, 10);
       }
       if (!clear) std::fprintf(stderr, "sitting: the last game's green stays on the screen\n");

@@ -31,10 +31,17 @@ for program in "$robot" "$floor"; do
 done
 here=$(realpath "$(dirname "$0")")
 
-# The part that runs on the X server.
-if [[ ${ZAPWIT_ON_X:-} != 1 ]]; then
-  ZAPWIT_ON_X=1 exec "$here/../../tests/on_xvfb.sh" 1280x1024x24 "$0" "$build" --games "$games"
+# Two X servers: weston's, which keeps the keyboard focus on weston's window
+# throughout, and one for the game on X. (Moving the focus to the game on
+# X and back, game by game, lost weston its keyboard now and then.)
+on_xvfb=$here/../../tests/on_xvfb.sh
+if [[ -z ${ZAPWIT_WESTON_X:-} ]]; then
+  exec "$on_xvfb" 1280x1024x24 bash -c \
+    'ZAPWIT_WESTON_X=$DISPLAY exec "$0" 1024x768x24 "$1" "$2" --games "$3"' \
+    "$on_xvfb" "$0" "$build" "$games"
 fi
+x_display=$DISPLAY
+export DISPLAY=$ZAPWIT_WESTON_X
 work=$(mktemp -d)
 chmod 700 "$work"
 weston_pid=
@@ -55,7 +62,7 @@ done
 [[ -S $work/$WAYLAND_DISPLAY ]] || { echo "weston did not start" >&2; exit 1; }
 
 echo "Wayland sitting: $games LIGHT games each, weston $(weston --version | awk '{print $2}')" >&2
-"$robot" --sitting --games "$games" \
+"$robot" --sitting --games "$games" --x-display "$x_display" \
   "the game on Wayland=QT_QPA_PLATFORM=wayland '$robot' --serve" \
   "the floor client on Wayland='$floor'" \
-  "the game on X=env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb '$robot' --serve"
+  "the game on X=env -u WAYLAND_DISPLAY DISPLAY=$x_display QT_QPA_PLATFORM=xcb '$robot' --serve"
