@@ -88,6 +88,12 @@ TEST(PageKeys, CharactersAndTheNamedFewCountModifiedKeysAreTheBrowsers) {
       {{"ArrowUp"}, std::nullopt},
       {{"F5"}, std::nullopt},
       {{"Dead"}, std::nullopt},
+      // The keypad, NumLock off: keypad 1 and the keypad's point.
+      {{"End"}, std::nullopt},
+      {{"Delete"}, std::nullopt},
+      {{"+"}, '+'},                         // the keypad's plus
+      {{"Compose"}, std::nullopt},
+      {{"Process"}, std::nullopt},          // a key an input method took
       {{"Unidentified"}, std::nullopt},
       {{""}, std::nullopt},
       {{"\xC3"}, std::nullopt},             // cut short

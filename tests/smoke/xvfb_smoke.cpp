@@ -17,9 +17,13 @@
 //                    everything N times the size, text drawn at that
 //                    resolution rather than enlarged
 //   --wm-class NAME  the window's WM_CLASS class must be NAME
+//   --key CASE       types CASE (a row of kKeyCases) during COUNTER instead
+//                    of a letter, and checks it counts or is ignored as
+//                    Windows has it (--key list names them)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <sys/wait.h>
@@ -210,13 +214,17 @@ void Click(Display* display, Window window, Point at) {
 }
 
 // With no window manager, some X clients (Wine) give keys to the window
-// under the pointer: the pointer goes onto the window first.
-void Type(Display* display, Window window, KeySym symbol) {
+// under the pointer: the pointer goes onto the window before a key.
+void PointerOnto(Display* display, Window window) {
   int root_x = 0, root_y = 0;
   Window child = 0;
   XTranslateCoordinates(display, window, DefaultRootWindow(display),
                         client_width / 2, client_height - 20, &root_x, &root_y, &child);
   XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+}
+
+void Type(Display* display, Window window, KeySym symbol) {
+  PointerOnto(display, window);
   const KeyCode code = XKeysymToKeycode(display, symbol);
   XTestFakeKeyEvent(display, code, True, CurrentTime);
   XTestFakeKeyEvent(display, code, False, CurrentTime);
@@ -249,6 +257,121 @@ std::optional<int> WaitExit(pid_t child, std::chrono::milliseconds limit) {
   return std::nullopt;
 }
 
+// A key as the player types it, and whether it ends a running test, as
+// Windows has it: whether the window gets a WM_CHAR for it. NumLock is put
+// in the state given before the keys go.
+enum class NumLock { kAsIs, kOn, kOff };
+struct KeyCase {
+  const char* name;
+  std::vector<KeySym> chord;  // held down in order, let go in reverse
+  std::vector<KeySym> then;   // typed one by one after the chord
+  NumLock num_lock;
+  bool counts;
+};
+const std::vector<KeyCase>& KeyCases() {
+  static const std::vector<KeyCase> cases = {
+      {"letter", {XK_a}, {}, NumLock::kAsIs, true},
+      {"ctrl-letter", {XK_Control_L, XK_a}, {}, NumLock::kAsIs, true},
+      {"alt-letter", {XK_Alt_L, XK_a}, {}, NumLock::kAsIs, false},
+      {"delete", {XK_Delete}, {}, NumLock::kAsIs, false},
+      {"tab", {XK_Tab}, {}, NumLock::kAsIs, true},
+      {"shift-tab", {XK_Shift_L, XK_Tab}, {}, NumLock::kAsIs, true},
+      {"escape", {XK_Escape}, {}, NumLock::kAsIs, true},
+      {"f1", {XK_F1}, {}, NumLock::kAsIs, false},
+      {"shift", {XK_Shift_L}, {}, NumLock::kAsIs, false},
+      {"keypad-1-numlock-on", {XK_KP_1}, {}, NumLock::kOn, true},
+      {"keypad-1-numlock-off", {XK_KP_1}, {}, NumLock::kOff, false},
+      // Looked up by its NumLock-off symbol: some keymaps have a second
+      // key that types only KP_Decimal.
+      {"keypad-decimal-numlock-on", {XK_KP_Delete}, {}, NumLock::kOn, true},
+      {"keypad-decimal-numlock-off", {XK_KP_Delete}, {}, NumLock::kOff, false},
+      {"keypad-enter", {XK_KP_Enter}, {}, NumLock::kAsIs, true},
+      {"keypad-plus", {XK_KP_Add}, {}, NumLock::kAsIs, true},
+      {"dead-acute", {XK_dead_acute}, {}, NumLock::kAsIs, false},
+      {"dead-acute-then-e", {XK_dead_acute}, {XK_e}, NumLock::kAsIs, true},
+      // Windows has no Compose key; the key itself types nothing.
+      {"compose", {XK_Multi_key}, {}, NumLock::kAsIs, false},
+  };
+  return cases;
+}
+
+// Maps dead_acute and Multi_key (Compose), where the keymap lacks them,
+// onto key codes that have no symbol, so that a US keymap has a dead key
+// and a Compose key. Done before the game starts, which reads the keymap
+// as it starts.
+bool AddDeadAndComposeKeys(Display* display) {
+  for (KeySym wanted : {XK_dead_acute, XK_Multi_key}) {
+    if (XKeysymToKeycode(display, wanted) != 0) continue;
+    int first = 0, last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int per = 0;
+    KeySym* map =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per);
+    if (map == nullptr) return false;
+    int spare = 0;
+    for (int code = first; code <= last && spare == 0; ++code) {
+      bool empty = true;
+      for (int i = 0; i < per; ++i) empty &= map[(code - first) * per + i] == NoSymbol;
+      if (empty) spare = code;
+    }
+    XFree(map);
+    if (spare == 0) return false;
+    XChangeKeyboardMapping(display, spare, 1, &wanted, 1);
+    XSync(display, False);
+    if (XKeysymToKeycode(display, wanted) == 0) return false;
+  }
+  return true;
+}
+
+bool NumLockOn(Display* display) {
+  XkbStateRec state{};
+  XkbGetState(display, XkbUseCoreKbd, &state);
+  return (state.locked_mods & XkbKeysymToModifiers(display, XK_Num_Lock)) != 0;
+}
+
+void Tap(Display* display, KeySym symbol) {
+  const KeyCode code = XKeysymToKeycode(display, symbol);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+}
+
+// Types `c` into the running COUNTER and tells whether it ended the test:
+// the score line shows, or BOX has changed four more times with no score
+// line. Four ticks after the keys reached the game's connection (XSync),
+// a key that counted has ended the test, and BOX changes no more.
+std::optional<bool> Counts(Display* display, Window window, const KeyCase& c) {
+  if (c.num_lock != NumLock::kAsIs && NumLockOn(display) != (c.num_lock == NumLock::kOn)) {
+    Tap(display, XK_Num_Lock);
+  }
+  for (const KeySym symbol : c.chord) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), True, CurrentTime);
+  }
+  for (auto it = c.chord.rbegin(); it != c.chord.rend(); ++it) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+  }
+  for (const KeySym symbol : c.then) Tap(display, symbol);
+  XSync(display, False);
+  const zapwit::PixelRect box = zapwit::ToPixels(zapwit::kBox, dpi);
+  const auto box_of = [&box](const Snapshot& s) {
+    std::string pixels;
+    for (int y = box.top; y < box.top + box.height; ++y) {
+      for (int x = box.left; x < box.left + box.width; ++x) pixels += std::to_string(s.At(x, y));
+    }
+    return pixels;
+  };
+  std::string last = box_of(Take(display, window));
+  int changes = 0;
+  for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
+    const Snapshot now = Take(display, window);
+    if (now.Ink(Px(14), Px(60)) > 100) return true;
+    std::string seen = box_of(now);
+    if (seen != last && ++changes >= 4) return false;
+    last = std::move(seen);
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return std::nullopt;
+}
+
 bool WritePpm(const Snapshot& shot, const char* path) {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << shot.width << ' ' << shot.height << "\n255\n" << shot.rgb;
@@ -264,6 +387,11 @@ int main(int argc, char** argv) {
   const char* screenshot_path = nullptr;
   const char* wm_class = nullptr;
   const char* launcher = nullptr;
+  const char* key_case = nullptr;
+  if (argc == 3 && std::strcmp(argv[1], "--key") == 0 && std::strcmp(argv[2], "list") == 0) {
+    for (const KeyCase& c : KeyCases()) std::printf("%s\n", c.name);
+    return 0;
+  }
   for (int i = 2; i < argc && !usage; ++i) {
     const std::string option = argv[i];
     const bool has_value = i + 1 < argc;
@@ -290,6 +418,8 @@ int main(int argc, char** argv) {
       wm_class = argv[++i];
     } else if (option == "--launcher" && has_value) {
       launcher = argv[++i];
+    } else if (option == "--key" && has_value) {
+      key_case = argv[++i];
     } else {
       usage = true;
     }
@@ -297,8 +427,17 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: %s ZAPWIT [--close-mid-test | --screenshot OUT.ppm]"
-                 " [--dpi N | --scale N] [--wm-class NAME] [--launcher CMD]\n",
-                 argv[0]);
+                 " [--dpi N | --scale N] [--wm-class NAME] [--launcher CMD] [--key CASE]\n"
+                 "       %s --key list\n",
+                 argv[0], argv[0]);
+    return 2;
+  }
+  const KeyCase* typed = nullptr;
+  for (const KeyCase& c : KeyCases()) {
+    if (key_case != nullptr && std::strcmp(c.name, key_case) == 0) typed = &c;
+  }
+  if (key_case != nullptr && typed == nullptr) {
+    std::fprintf(stderr, "smoke: no key case '%s' (--key list names them)\n", key_case);
     return 2;
   }
   client_width = zapwit::TwipsToPixels(zapwit::kClientWidth, dpi);
@@ -306,6 +445,9 @@ int main(int argc, char** argv) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return Fail("no X display (run it under an X server: tests/on_xvfb.sh)");
   XSetErrorHandler(IgnoreXError);
+  if (typed != nullptr && !AddDeadAndComposeKeys(display)) {
+    return Fail("cannot map a dead key and a Compose key");
+  }
   if (scale != 1) setenv("QT_SCALE_FACTOR", std::to_string(scale).c_str(), 1);
 
   const auto launched = Clock::now();
@@ -441,6 +583,16 @@ int main(int argc, char** argv) {
     if (uneven < 0.2) {
       return kill(child, SIGKILL), Fail("the text is enlarged, not drawn at scale");
     }
+  }
+  if (typed != nullptr) {
+    PointerOnto(display, *window);
+    const std::optional<bool> counted = Counts(display, *window, *typed);
+    Close(display, *window);
+    if (!WaitExit(child, kPatience)) kill(child, SIGKILL);
+    if (!counted) return Fail(std::string(typed->name) + ": neither a score nor BOX ticking");
+    std::printf("smoke: key %s %s, as on Windows: %s\n", typed->name,
+                *counted ? "counts" : "is ignored", *counted == typed->counts ? "OK" : "NO");
+    return *counted == typed->counts ? 0 : 1;
   }
   const int before = Take(display, *window).Ink(Px(14), Px(60));
   Type(display, *window, XK_a);
