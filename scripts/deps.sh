@@ -12,7 +12,8 @@ play=(g++ cmake ninja-build dpkg-dev qt6-base-dev libgl-dev fonts-dejavu-core)
 # The native suites, the package's checks and the benchmarks' build.
 native_test=("${play[@]}"
   libgtest-dev libgmock-dev       # unit and window tests
-  libbenchmark-dev libxdamage-dev # the benchmarks are built with the tests
+  libbenchmark-dev libxdamage-dev # the benchmarks are built with the tests,
+  libwayland-dev wayland-protocols pkgconf  # the Wayland floor client among them
   xvfb xauth libx11-dev libxtst-dev  # the smoke test on a real X server
   at-spi2-core python3-pyatspi dbus-daemon  # the window as a screen reader reads it
   weston qt6-wayland                 # the game as a native Wayland client
@@ -57,7 +58,7 @@ test+=("${web_test[@]}")
 bench=("${play[@]}" libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libxdamage-dev
   openbox  # the browser robot's window manager
   libgtest-dev weston qt6-wayland  # the host tree bench/wine/wine.sh configures
-  libwayland-dev wayland-protocols pkgconf)  # the bare Wayland floor client
+  libwayland-dev wayland-protocols pkgconf)  # the Wayland floor client
 
 # The Debian source package, its checks and the clean-room build (the
 # package's own Build-Depends come from debian/control, through

@@ -252,12 +252,13 @@ unsigned long FindTopLevel(const char* title, unsigned long other, bool prefix) 
   return FindNamed(display, DefaultRootWindow(display), title, other, prefix, 3);
 }
 
-bool ShowsGreenAnywhere(unsigned long window, const char* name) {
+bool ShowsGreenAnywhere(unsigned long window, const char* display_name) {
   // One connection for each display asked about, kept.
   static std::map<std::string, Display*> displays;
-  const std::string key = name != nullptr ? name : "";
-  if (displays.count(key) == 0) displays[key] = XOpenDisplay(name);
-  Display* const display = displays[key];
+  const auto [kept, added] =
+      displays.try_emplace(display_name != nullptr ? display_name : "", nullptr);
+  if (added) kept->second = XOpenDisplay(display_name);
+  Display* const display = kept->second;
   XWindowAttributes attributes;
   if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0) {
     return false;

@@ -55,8 +55,8 @@ class Robot {
 unsigned long FindTopLevel(const char* title, unsigned long other, bool prefix = false);
 
 // Whether any pixel of the X window `window` on the display named
-// `display` (DISPLAY's if null) is green (#00FF00) now.
-bool ShowsGreenAnywhere(unsigned long window, const char* display = nullptr);
+// `display_name` (DISPLAY's if null) is green (#00FF00) now.
+bool ShowsGreenAnywhere(unsigned long window, const char* display_name = nullptr);
 
 // A left click through XTest at `x`, `y` on the screen; false without
 // XTest.

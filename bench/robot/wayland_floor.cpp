@@ -127,11 +127,14 @@ const xdg_toplevel_listener kToplevelListener = {
 void Keymap(void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) {
   close(fd);  // any key will do: no keymap needed
 }
+// The listeners' types are libwayland's: `surface` cannot be const.
+// cppcheck-suppress constParameter
 void Enter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
            wl_array*) {
   auto* c = static_cast<Client*>(data);
   if (surface == c->surface) c->focused = true;
 }
+// cppcheck-suppress constParameter
 void Leave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
   auto* c = static_cast<Client*>(data);
   if (surface == c->surface) c->focused = false;

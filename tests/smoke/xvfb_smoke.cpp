@@ -346,8 +346,8 @@ std::optional<bool> Counts(Display* display, Window window, const KeyCase& c) {
   for (const KeySym symbol : c.chord) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), True, CurrentTime);
   }
-  for (auto it = c.chord.rbegin(); it != c.chord.rend(); ++it) {
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+  for (std::size_t i = c.chord.size(); i-- > 0;) {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, c.chord[i]), False, CurrentTime);
   }
   for (const KeySym symbol : c.then) Tap(display, symbol);
   XSync(display, False);
