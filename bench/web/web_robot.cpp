@@ -57,10 +57,9 @@ int main() {
       unsigned long window = 0;
       WaitFor([&] { return (window = zapwit::FindTopLevel(title.c_str(), 0, true)) != 0; },
               std::chrono::seconds(10));
-      // The last page's green can stay on the screen a moment after the
-      // next page has loaded (WebKit shows a page of a new origin, in a
-      // new process, only once that process has drawn it): the robot
-      // must not take it for this game's.
+      // The last page's green can stay on the screen after the next page
+      // has loaded (WebKitGTK kept it there, when the next page was of
+      // another origin): the robot must not take it for this game's.
       if (window == 0) {
         std::printf("error no window titled %s\n", title.c_str());
       } else if (!WaitFor([&] { return !zapwit::ShowsGreenAnywhere(window); },
