@@ -31,6 +31,23 @@ int IgnoreGoneWindows(Display* /*display*/, XErrorEvent* /*error*/) {
   return 0;
 }
 
+// Whether the rectangle of `window` at `x`, `y` holds a green (#00FF00)
+// pixel now, as the server has it.
+bool GreenIn(Display* display, Window window, int x, int y, unsigned width,
+             unsigned height) {
+  XImage* image = XGetImage(display, window, x, y, width, height, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  bool green = false;
+  for (unsigned row = 0; row < height && !green; ++row) {
+    for (unsigned column = 0; column < width && !green; ++column) {
+      green = (XGetPixel(image, static_cast<int>(column), static_cast<int>(row)) &
+               0xFFFFFF) == 0x00FF00;
+    }
+  }
+  XDestroyImage(image);
+  return green;
+}
+
 }  // namespace
 
 struct Robot::Impl {
@@ -138,18 +155,8 @@ struct Robot::Impl {
   // Whether the damaged rectangle holds a green (#00FF00) pixel now.
   bool ShowsGreen(Window window, const XRectangle& area) {
     if (area.width == 0 || area.height == 0) return false;
-    XImage* image = XGetImage(display_, window, area.x, area.y, area.width,
-                              area.height, AllPlanes, ZPixmap);
     ++images_;
-    if (image == nullptr) return false;
-    bool green = false;
-    for (int y = 0; y < area.height && !green; ++y) {
-      for (int x = 0; x < area.width && !green; ++x) {
-        green = (XGetPixel(image, x, y) & 0xFFFFFF) == 0x00FF00;
-      }
-    }
-    XDestroyImage(image);
-    return green;
+    return GreenIn(display_, window, area.x, area.y, area.width, area.height);
   }
 
   // Sends the key `delay_ms` after `seen`: sleeps most of the way, then
@@ -263,17 +270,8 @@ bool ShowsGreenAnywhere(unsigned long window, const char* display_name) {
   if (display == nullptr || XGetWindowAttributes(display, window, &attributes) == 0) {
     return false;
   }
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return false;
-  bool green = false;
-  for (int y = 0; y < attributes.height && !green; ++y) {
-    for (int x = 0; x < attributes.width && !green; ++x) {
-      green = (XGetPixel(image, x, y) & 0xFFFFFF) == 0x00FF00;
-    }
-  }
-  XDestroyImage(image);
-  return green;
+  return GreenIn(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                 static_cast<unsigned>(attributes.height));
 }
 
 bool ClickAt(int x, int y) {

@@ -5,14 +5,12 @@
 // the page writes with console.info (its exact times), and
 // pollConsole() hands the new lines to the 'console' listeners.
 import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 import { readdirSync, existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { createServer } from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { until } from '../../tests/web/game.mjs';
+import { freePort, until } from '../../tests/web/game.mjs';
 
 // The test driver, as tests/web's lock file pins it.
 const require = createRequire(
@@ -26,17 +24,6 @@ export function miniBrowser() {
     if (existsSync(path)) return path;
   }
   throw new Error('no WebKitGTK MiniBrowser: scripts/deps.sh web-test installs it');
-}
-
-// A port nobody listens on now, for WebKitWebDriver, which takes no 0.
-async function freePort() {
-  const probe = createServer();
-  probe.listen(0, '127.0.0.1');
-  await once(probe, 'listening');
-  const { port } = probe.address();
-  probe.close();
-  await once(probe, 'close');
-  return port;
 }
 
 const KEEP_CONSOLE = `

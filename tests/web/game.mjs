@@ -3,6 +3,7 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { readFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 
 // Far above what a loaded two-core machine needs for any one step.
@@ -77,6 +78,17 @@ export function startServer(site, ...options) {
 
 // Polls `condition` (an async function) until it is true, for at most
 // PATIENCE; for what no event of the page's tells.
+// A port nobody listens on now, for WebKitWebDriver, which takes no 0.
+export async function freePort() {
+  const probe = createServer();
+  probe.listen(0, '127.0.0.1');
+  await once(probe, 'listening');
+  const { port } = probe.address();
+  probe.close();
+  await once(probe, 'close');
+  return port;
+}
+
 export async function until(condition) {
   const end = Date.now() + PATIENCE;
   while (Date.now() < end) {

@@ -6,7 +6,6 @@
 // on an X server (CTest starts it under xvfb-run).
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { createServer } from 'node:net';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { Builder, By, Key } from 'selenium-webdriver';
@@ -24,6 +23,7 @@ import {
   SCORE,
   TICK_MS,
   buildOf,
+  freePort,
   inPage,
   keepsOnly,
   lateKeyExpected,
@@ -38,17 +38,6 @@ const miniBrowser = process.env.ZAPWIT_MINIBROWSER;
 let server;
 let webDriver;
 let driver;
-
-// A port nobody listens on now, for WebKitWebDriver, which takes no 0.
-async function freePort() {
-  const probe = createServer();
-  probe.listen(0, '127.0.0.1');
-  await once(probe, 'listening');
-  const { port } = probe.address();
-  probe.close();
-  await once(probe, 'close');
-  return port;
-}
 
 before(async () => {
   assert.ok(
