@@ -5,6 +5,7 @@
 # Usage: fuzz/run.sh [--minutes N]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/usage.sh"
+source "$(dirname "$0")/../scripts/release.sh"
 minutes=
 case ${1-} in
   --minutes)
@@ -18,7 +19,7 @@ esac
 cd "$(dirname "$0")/.."
 scripts/deps.sh fuzz
 
-CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CXX=clang++-$clang_version cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZAPWIT_FUZZ=ON -DZAPWIT_QT=OFF -DZAPWIT_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target engine_fuzz
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The README's commands as a new player meets them on a stock Debian 12: a
-# minimal root (mmdebstrap --variant=minbase, Debian's own packages only,
-# so Debian's own Node.js 18 where one is needed), a fresh clone of the
-# committed tree copied in, and one command run there as written, with
-# nothing else installed and no display:
+# The README's commands as a new player meets them on a stock Debian: a
+# minimal root of one release (mmdebstrap --variant=minbase, from that
+# release's own suites and nothing else, so Debian's own Node.js where one
+# is needed), a fresh clone of the committed tree copied in, and one
+# command run there as written, with nothing else installed and no display:
 #   play  scripts/play.sh: passes once it has built the game and the game
 #         has said in one line that there is no display (exit status 1)
 #   web   scripts/web.sh: passes once the page it serves answers with the
@@ -13,16 +13,28 @@
 #         CI runs it: CI=true, no standard input; about an hour
 # Prints the time taken, the packages the root ended with, and (test) the
 # command's last lines. Needs root (or sudo) and Debian's package mirror.
-# Its files are in build-clean-room/COMMAND/.
-# Usage: scripts/clean-room.sh play|web|test [-- ARGS...]
+# Its files are in build-clean-room/COMMAND-RELEASE/.
+# Usage: scripts/clean-room.sh play|web|test [--release 12|13] [-- ARGS...]
+#   --release 12|13  the root's release: Debian 12 (bookworm) or Debian 13
+#     (trixie); this machine's own by default
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
+source "$(dirname "$0")/release.sh"
 case ${1-} in
   play | web | test) command=$1; shift ;;
   -h | --help) usage; exit 0 ;;
   "") refuse "no command named" ;;
   *) refuse "unknown command '$1'" ;;
 esac
+room_release=$release
+if [[ ${1-} == --release ]]; then
+  case ${2-} in
+    12 | bookworm) room_release=bookworm ;;
+    13 | trixie) room_release=trixie ;;
+    *) refuse "--release takes 12 or 13, not '${2-}'" ;;
+  esac
+  shift 2
+fi
 args=()
 if [[ $# -gt 0 ]]; then
   [[ $1 == -- && $command == test ]] || refuse "unknown argument '$1'"
@@ -35,15 +47,14 @@ repo=$(pwd)
 scripts/deps.sh clean-room
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-out=$repo/build-clean-room/$command
+out=$repo/build-clean-room/$command-$room_release
 "${sudo[@]}" rm -rf "$out"
 mkdir -p "$out"
 git clone --quiet --no-hardlinks "$repo" "$out/zapwit"
 git -C "$out/zapwit" remote remove origin
-sources=()
-for file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
-  [[ -s $file ]] && { sources=("$file"); break; }
-done
+# The root's own release's suites, on this machine's mirror: never this
+# machine's sources file, which names this machine's release.
+mapfile -t sources < <(release_sources "$room_release")
 
 # Run in the root, with the root at $1: the clone copied in, and what the
 # root held before the command.
@@ -75,6 +86,12 @@ chroot "$room" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   sh -c 'cd /root/zapwit && exec scripts/play.sh' </dev/null >"$out/command.out" 2>"$out/command.err"
 echo $? >"$out/status"
 echo "$(($(date +%s) - start))" >"$out/seconds"
+# The game as a Wayland desktop starts it (WAYLAND_DISPLAY set, no
+# QT_QPA_PLATFORM): with the Wayland plugin that play.sh installed, it asks
+# for the compositor, not for an X server.
+chroot "$room" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+  WAYLAND_DISPLAY=wayland-97 XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=/tmp \
+  /root/zapwit/build/window/qt/zapwit </dev/null >/dev/null 2>"$out/wayland.err"
 EOF_RUN
     ;;
   web)
@@ -114,10 +131,10 @@ chmod +x "$out/run.sh" 2>/dev/null || true
 tail_of() { tail -n "$1" "$out/command.out" "$out/command.err" 2>/dev/null; }
 if [[ $command == test ]]; then
   # A root of its own, kept on disk for the container.
-  echo "== clean room: mmdebstrap --variant=minbase into build-clean-room/test/root"
+  echo "== clean room: mmdebstrap --variant=minbase $room_release into build-clean-room/test-$room_release/root"
   "${sudo[@]}" mmdebstrap --variant=minbase --quiet \
     --customize-hook="$out/enter.sh \"\$1\" $out" \
-    bookworm "$out/root" "${sources[@]}"
+    "$room_release" "$out/root" "${sources[@]}"
   echo "== clean room: scripts/test.sh ${args[*]} in a container (systemd-nspawn)"
   # A network that inspects TLS has this machine trust its own authority
   # through NODE_EXTRA_CA_CERTS; npm in the root needs it the same way.
@@ -139,12 +156,12 @@ if [[ $command == test ]]; then
   echo "clean room: scripts/test.sh ended with status $status after $(cat "$out/seconds") s; its last lines:"
   tail_of 40
 else
-  echo "== clean room: mmdebstrap --variant=minbase, then scripts/$command.sh"
+  echo "== clean room: mmdebstrap --variant=minbase $room_release, then scripts/$command.sh"
   "${sudo[@]}" mmdebstrap --variant=minbase --quiet \
     --customize-hook="$out/enter.sh \"\$1\" $out" \
     --customize-hook="$out/run.sh \"\$1\" $out" \
     --customize-hook="$out/leave.sh \"\$1\" $out" \
-    bookworm /dev/null "${sources[@]}"
+    "$room_release" /dev/null "${sources[@]}"
   status=$(cat "$out/status")
   echo "clean room: scripts/$command.sh ran $(cat "$out/seconds") s"
 fi
@@ -158,6 +175,13 @@ case $command in
     if [[ $status -ne 1 || $line != "zapwit: "*display* || $(grep -c '^zapwit: ' "$out/command.err") -ne 1 ]]; then
       echo "clean room: scripts/play.sh did not build the game and say there is no display, in one line:" >&2
       tail_of 30 >&2
+      exit 1
+    fi
+    line=$(grep '^zapwit: ' "$out/wayland.err" || true)
+    echo "clean room: on a Wayland desktop with no compositor answering: $line"
+    if [[ $line != *"compositor answers at WAYLAND_DISPLAY=wayland-97"* ]]; then
+      echo "clean room: the game did not start as a Wayland client where WAYLAND_DISPLAY is set:" >&2
+      cat "$out/wayland.err" >&2
       exit 1
     fi
     ;;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian source and binary packages, checked as a Debian maintainer
-# checks them, in one command (as root, or with sudo, on Debian 12):
+# checks them, in one command (as root, or with sudo, on Debian 12 or 13):
 #   - the upstream tarball zapwit_VERSION.orig.tar.gz, by git archive of
 #     the committed tree;
 #   - the build-dependencies of debian/control, installed with
@@ -11,11 +11,16 @@
 #   - lintian --pedantic -I -E --fail-on error,warning on the .changes;
 #   - autopkgtest on the .changes, with the null virt server.
 # Usage: scripts/debian.sh               all of the above
-#        scripts/debian.sh --clean-room  then builds the binary package
-#          again in a minimal Debian 12 chroot (mmdebstrap --variant=buildd)
-#          that holds build-essential and the declared Build-Depends only
+#        scripts/debian.sh --clean-room  then builds the source package
+#          again as Debian's build daemons do, in a minimal root of Debian 12
+#          and one of Debian 13 (mmdebstrap --variant=buildd, each from its
+#          own suites) holding build-essential and the declared
+#          Build-Depends only, as an unprivileged user, checks each with its
+#          release's lintian, and (on Debian 12) installs this machine's
+#          package with apt in the Debian 13 root and plays it there
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
+source "$(dirname "$0")/release.sh"
 clean_room=false
 case ${1-} in
   --clean-room) clean_room=true; shift ;;
@@ -84,25 +89,69 @@ sed -n '/@@@@@@@@@@@@@@@@@@@@ summary/,/Binaries: resetting/p' "$out/autopkgtest
 grep -q '^plays-on-xvfb *PASS' "$out/autopkgtest.log"
 
 if $clean_room; then
-  echo "== clean room: mmdebstrap --variant=buildd"
-  room=$out/clean-room
-  mkdir -p "$room"
-  # The machine's own Debian sources where it has them (deb822 or one-line).
-  sources=()
-  for file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
-    [[ -s $file ]] && { sources=("$file"); break; }
+  arch=$(dpkg --print-architecture)
+  # Run in each root: the source unpacked and built by a user of its own
+  # (no root, no fakeroot: Rules-Requires-Root: no), with the tests; then
+  # the release's lintian on what it built, source and binary.
+  cat >"$out/build-as-user.sh" <<'EOF_BUILD'
+#!/bin/sh
+set -eu
+dsc=$1
+useradd --create-home builder
+runuser -u builder -- sh -c "cd ~builder && dpkg-source -x /tmp/src/$dsc build >/dev/null &&
+  cd build && HOME=~builder dpkg-buildpackage -us -uc" >/tmp/build.log 2>&1 ||
+  { tail -n 60 /tmp/build.log; exit 1; }
+dpkg-query -W -f='${Package} ${Version}\n' >/tmp/installed.txt
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian >/dev/null
+status=0
+runuser -u builder -- sh -c 'lintian --pedantic -I -E --fail-on error,warning ~builder/*.changes' \
+  >/tmp/lintian.txt 2>&1 || status=$?
+cat /tmp/lintian.txt
+exit $status
+EOF_BUILD
+  # Run in the Debian 13 root after its build: the package this machine
+  # built, installed by apt, and played as autopkgtest plays it.
+  cat >"$out/plays-there.sh" <<'EOF_PLAY'
+#!/bin/sh
+set -eu
+deb=$1
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/src/$deb" >/dev/null
+dpkg-query -W -f='${Package} ${Version} installed\n' zapwit
+runuser -u builder -- sh -c 'cd ~builder/build && mkdir -p ~builder/played &&
+  AUTOPKGTEST_TMP=~builder/played debian/tests/plays-on-xvfb' >/tmp/played.log 2>&1 ||
+  { tail -n 30 /tmp/played.log; exit 1; }
+tail -n 3 /tmp/played.log
+EOF_PLAY
+  chmod +x "$out/build-as-user.sh" "$out/plays-there.sh"
+  for room_release in bookworm trixie; do
+    echo "== clean room: $room_release, mmdebstrap --variant=buildd, built as an unprivileged user"
+    room=$out/clean-room-$room_release
+    mkdir -p "$room"
+    mapfile -t sources < <(release_sources "$room_release")
+    hooks=(
+      --customize-hook="mkdir -p \"\$1/tmp/src\""
+      --customize-hook="copy-in $out/${source}_$version.dsc $out/${source}_$upstream.orig.tar.gz $out/${source}_$version.debian.tar.xz $out/build-as-user.sh $out/plays-there.sh /tmp/src"
+      --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends /tmp/src/'"${source}_$version.dsc"' >/dev/null'
+      --customize-hook='chroot "$1" /tmp/src/build-as-user.sh '"${source}_$version.dsc"
+    )
+    # The package this machine built, on the newer release: Debian 12's on 13.
+    played=false
+    if [[ $release == bookworm && $room_release == trixie ]]; then
+      played=true
+      hooks+=(--customize-hook="copy-in $deb /tmp/src"
+        --customize-hook='chroot "$1" /tmp/src/plays-there.sh '"$(basename "$deb")"' >'"$room/played.txt")
+    fi
+    hooks+=(--customize-hook="copy-out /home/builder/${source}_${version}_$arch.deb /tmp/installed.txt /tmp/lintian.txt $room")
+    start=$(date +%s)
+    "${sudo[@]}" mmdebstrap --variant=buildd --quiet "${hooks[@]}" \
+      "$room_release" /dev/null "${sources[@]}" | tee "$room/hooks.txt"
+    echo "clean room: $room_release: built as user builder in $(($(date +%s) - start)) s: $(ls "$room"/*.deb);" \
+      "$(wc -l <"$room/installed.txt") packages installed; lintian: $(wc -l <"$room/lintian.txt") tags"
+    if $played; then
+      echo "clean room: $room_release: $(basename "$deb") from this machine:"
+      sed 's/^/  /' "$room/played.txt"
+    fi
   done
-  start=$(date +%s)
-  # The machine's own apt sources; the chroot gets the source package, its
-  # declared Build-Depends and nothing else, and builds the binary package.
-  "${sudo[@]}" mmdebstrap --variant=buildd --quiet \
-    --customize-hook="copy-in $out/${source}_$version.dsc $out/${source}_$upstream.orig.tar.gz $out/${source}_$version.debian.tar.xz /tmp" \
-    --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq --no-install-recommends /tmp/'"${source}_$version.dsc"' >/dev/null' \
-    --customize-hook='chroot "$1" sh -c "dpkg-query -W -f=\"\${Package} \${Version}\n\" > /tmp/installed.txt"' \
-    --customize-hook='chroot "$1" sh -c "cd /tmp && dpkg-source -x '"${source}_$version.dsc"' build >/dev/null && cd build && dpkg-buildpackage -b -us -uc" > '"$room/build.log"' 2>&1' \
-    --customize-hook="copy-out /tmp/${source}_${version}_$(dpkg --print-architecture).deb /tmp/installed.txt $room" \
-    bookworm /dev/null "${sources[@]}"
-  echo "clean room: built in $(($(date +%s) - start)) s: $(ls "$room"/*.deb)"
-  echo "clean room: $(wc -l <"$room/installed.txt") packages installed; the build-dependencies:"
+  echo "clean room: the build-dependencies:"
   sed -n 's/^Build-Depends: //p' "$out/${source}_$version.dsc"
 fi

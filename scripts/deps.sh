@@ -6,9 +6,12 @@
 #     reproducible fuzz static-analysis screenshot icons clean-room soak
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
+source "$(dirname "$0")/release.sh"
 
 # dpkg-dev: dpkg-buildflags, for the hardening flags every Linux build has.
-play=(g++ cmake ninja-build dpkg-dev qt6-base-dev libgl-dev fonts-dejavu-core)
+# qt6-wayland: the game on a Wayland desktop as a Wayland client of its own,
+# not through Xwayland.
+play=(g++ cmake ninja-build dpkg-dev qt6-base-dev qt6-wayland libgl-dev fonts-dejavu-core)
 # The native suites, the package's checks and the benchmarks' build.
 native_test=("${play[@]}"
   libgtest-dev libgmock-dev       # unit and window tests
@@ -22,8 +25,9 @@ native_test=("${play[@]}"
 )
 # Everything scripts/test.sh runs.
 test=("${native_test[@]}")
-fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev)
-static_analysis=(clang-tidy-14 cppcheck)  # run-clang-tidy-14 is in clang-tidy-14
+fuzz=(cmake ninja-build "clang-$clang_version" "libclang-rt-$clang_version-dev")
+# run-clang-tidy-N is in clang-tidy-N.
+static_analysis=("clang-tidy-$clang_version" cppcheck)
 test+=("${fuzz[@]}" "${static_analysis[@]}")
 
 # The Windows builds, their tests under Wine and their packages (`wine`
@@ -42,17 +46,17 @@ web=(cmake ninja-build emscripten python3)
 # Its tests: the three browser engines the page is tested in (WebKitGTK
 # through its WebDriver server), Xvfb for the headful ones, GoogleTest for
 # the suites as WebAssembly, and npm for the tests' driver, which runs on
-# Debian 12's own Node.js 18 (scripts/debian-node.sh). A Node.js that is
+# the release's own Node.js (scripts/debian-node.sh). A Node.js that is
 # not Debian's may bring its own npm; where it does not, Debian's is
-# installed. Where the Node.js installed is not Debian's, Debian's is
-# unpacked beside the build, and needs what Debian's libnode links and the
-# modules it loads from /usr/share/nodejs instead of carrying them.
+# installed. Where the Node.js installed is not the release's own, the
+# release's is unpacked beside the build, and needs what its libnode links
+# and the modules it loads from /usr/share/nodejs instead of carrying them.
 web_test=("${web[@]}" chromium firefox-esr webkit2gtk-driver xvfb xauth googletest)
 command -v npm >/dev/null 2>&1 || web_test+=(npm)
-if [[ $(dpkg-query -W -f='${Version}' nodejs 2>/dev/null) != *deb12* ]]; then
-  web_test+=(libbrotli1 libc-ares2 libicu72 libnghttp2-14 libssl3 libuv1 zlib1g
-    node-acorn node-cjs-module-lexer node-undici)
-fi
+# Asked only where the browser tests are wanted.
+want_node_for_tests() {
+  "$(dirname "$0")/debian-node.sh" --is-installed || wanted+=("${node_libraries[@]}")
+}
 test+=("${web_test[@]}")
 
 bench=("${play[@]}" libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libxdamage-dev
@@ -73,8 +77,8 @@ reproducible=("${windows[@]}" git reprotest diffoscope-minimal faketime disorder
 test+=("${debian[@]}" "${reproducible[@]}")
 screenshot=(xvfb xauth imagemagick)
 icons=(librsvg2-bin imagemagick)
-# A minimal Debian 12 root of its own, and systemd-nspawn to run the test
-# command in it as a container.
+# Minimal roots of either release, and systemd-nspawn to run the test
+# command in one as a container.
 clean_room=(git mmdebstrap systemd-container)
 # The soak's first-run rounds: vmtouch evicts files from the page cache.
 soak=(vmtouch)
@@ -86,11 +90,11 @@ for list in "$@"; do
   case $list in
     play) wanted+=("${play[@]}") ;;
     native-test) wanted+=("${native_test[@]}") ;;
-    test) wanted+=("${test[@]}") ;;
+    test) wanted+=("${test[@]}"); want_node_for_tests ;;
     bench) wanted+=("${bench[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
     web) wanted+=("${web[@]}") ;;
-    web-test) wanted+=("${web_test[@]}") ;;
+    web-test) wanted+=("${web_test[@]}"); want_node_for_tests ;;
     debian) wanted+=("${debian[@]}") ;;
     reproducible) wanted+=("${reproducible[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;

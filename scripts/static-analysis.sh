@@ -5,6 +5,7 @@
 # Usage: scripts/static-analysis.sh   (after scripts/test.sh has configured build/)
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
+source "$(dirname "$0")/release.sh"
 no_arguments "$@"
 cd "$(dirname "$0")/.."
 scripts/deps.sh static-analysis
@@ -19,21 +20,21 @@ mapfile -t units < <(grep -o '"file": "[^"]*"' build/compile_commands.json |
 header_filter="^$src/(display|engine|window|tests|fuzz|bench)/"
 
 echo "clang-tidy: ${#units[@]} files"
-run-clang-tidy-14 -quiet -p build -j "$(nproc)" -header-filter="$header_filter" \
+"run-clang-tidy-$clang_version" -quiet -p build -j "$(nproc)" -header-filter="$header_filter" \
   "${units[@]}" >build/clang-tidy.log 2>&1 || {
   grep -E 'warning:|error:' -A3 build/clang-tidy.log | head -100
   echo "clang-tidy: findings above (full log: build/clang-tidy.log)"
   exit 1
 }
 if [[ -f build-fuzz/compile_commands.json ]]; then
-  clang-tidy-14 --quiet -p build-fuzz -header-filter="$header_filter" \
+  "clang-tidy-$clang_version" --quiet -p build-fuzz -header-filter="$header_filter" \
     fuzz/engine_fuzz.cpp 2>/dev/null
 fi
 # The browser front-end, as em++ compiles it: for WebAssembly, against
 # emscripten's own headers.
 if [[ -f build-web/compile_commands.json ]]; then
   sysroot=/usr/share/emscripten/cache/sysroot
-  clang-tidy-14 --quiet -p build-web -header-filter="$header_filter" \
+  "clang-tidy-$clang_version" --quiet -p build-web -header-filter="$header_filter" \
     --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=-D__EMSCRIPTEN__ \
     --extra-arg=-nostdinc++ --extra-arg=-isystem$sysroot/include/c++/v1 \
     --extra-arg=--sysroot=$sysroot --extra-arg=-isystem$sysroot/include \

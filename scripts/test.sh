@@ -6,13 +6,14 @@
 #   windows          the Windows builds, their tests under Wine, their packages
 #   web              the browser build, its suites under Node, and the page
 #                    in Chromium, Firefox ESR and WebKitGTK
-#   debian           the Debian packages, lintian, autopkgtest, and a build
-#                    in a clean-room chroot
+#   debian           the Debian packages, lintian, autopkgtest, and the
+#                    source package built as an unprivileged user in clean
+#                    roots of Debian 12 and 13, each with its own lintian
 #   reproducible     every artefact built twice and compared
 #   fuzz             the engine under libFuzzer, from the checked-in seeds
 #   static-analysis  clang-tidy and cppcheck (after native, web and fuzz)
 #   sanitizers       the native suites under AddressSanitizer and UBSan
-#   clean-room       scripts/play.sh in a minimal Debian 12 root
+#   clean-room       scripts/play.sh in minimal roots of Debian 12 and 13
 # The first run installs three browsers, Wine, mingw-w64, emscripten, clang
 # and the packaging tools, and adds the i386 architecture for 32-bit Wine
 # where the kernel runs 32-bit programs; the README says what it costs.
@@ -138,6 +139,8 @@ if wanted sanitizers; then
 fi
 
 if wanted clean-room; then
-  scripts/clean-room.sh play
+  scripts/clean-room.sh play --release 12
   step "the play command in a clean Debian 12 root"
+  scripts/clean-room.sh play --release 13
+  step "the play command in a clean Debian 13 root"
 fi

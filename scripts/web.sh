@@ -10,9 +10,11 @@
 #   --build-only  builds, and serves nothing
 #   --tests  also builds the suites as WebAssembly and the second site the
 #     browser tests replace the first with, and installs the browsers and
-#     the tests' driver (npm ci), which runs on Debian 12's own Node.js 18
+#     the tests' driver (npm ci), which runs on the Debian release's own
+#     Node.js (18 on Debian 12, 20 on Debian 13)
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
+source "$(dirname "$0")/release.sh"
 cd "$(dirname "$0")/.."
 
 port=8064 bind=127.0.0.1 build_only=false tests=OFF
@@ -45,12 +47,12 @@ if command -v python3 >/dev/null; then check_address; checked=true; fi
 
 if [[ $tests == ON ]]; then
   scripts/deps.sh web-test
-  # The driver (puppeteer-core, selenium-webdriver) runs on Debian 12's
+  # The driver (puppeteer-core, selenium-webdriver) runs on the release's
   # own Node.js, whatever else this machine has; CI holds to that.
   test_node=$(scripts/debian-node.sh)
   driver_node=$("$test_node" --version)
-  if [[ ${CI:-} == true && $driver_node != v18.* ]]; then
-    echo "web.sh: the browser tests' driver must run on Debian 12's Node.js 18 in CI, not $driver_node ($test_node)" >&2
+  if [[ ${CI:-} == true && $driver_node != "v$node_major".* ]]; then
+    echo "web.sh: the browser tests' driver must run on $release_title's Node.js $node_major in CI, not $driver_node ($test_node)" >&2
     exit 1
   fi
   echo "web.sh: the browser tests' driver runs on Debian's Node.js $driver_node ($test_node)" >&2

@@ -10,7 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 for tool in apt-get apt sudo dpkg cmake ctest ninja npm mmdebstrap systemd-nspawn \
-  wine wineserver Xvfb xvfb-run emcmake em++ clang++-14 run-clang-tidy-14 cppcheck \
+  wine wineserver Xvfb xvfb-run emcmake em++ clang++-14 run-clang-tidy-14 clang++-19 \
+  run-clang-tidy-19 cppcheck \
   dpkg-buildpackage mk-build-deps reprotest git convert rsvg-convert; do
   printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$tool" "$work/calls" >"$work/bin/$tool"
   chmod +x "$work/bin/$tool"
@@ -23,7 +24,8 @@ cases=(
   "scripts/static-analysis.sh|--bogus" "scripts/screenshot.sh|--bogus"
   "scripts/render-icons.sh|--bogus" "scripts/soak-tests.sh|--bogus"
   "scripts/soak-tests.sh|--kinds warm" "scripts/clean-room.sh|bogus"
-  "scripts/clean-room.sh|play --bogus" "scripts/debian-node.sh|--bogus"
+  "scripts/clean-room.sh|play --bogus" "scripts/clean-room.sh|play --release sid"
+  "scripts/debian-node.sh|--bogus"
   "scripts/i386-probe.sh|--bogus" "scripts/wine32.sh|" "scripts/wine64.sh|"
   "fuzz/run.sh|--minutes" "bench/run.sh|--seconds" "bench/web/run.sh|--bogus"
   "bench/wine/wine.sh|--bogus" "bench/robot/wayland.sh|build --bogus"
@@ -66,7 +68,8 @@ deps_case() {  # deps_case WHAT ARCHITECTURES_LISTED INSTALLS(yes|no)
   chmod +x "$work/dpkg-$1/dpkg" "$work/dpkg-$1/dpkg-query"
   (cd "$work" && PATH=$work/dpkg-$1:$work/bin:$PATH "$source_dir/scripts/deps.sh" play >/dev/null 2>&1 </dev/null)
   local ran=no
-  grep -q '^apt-get' "$work/calls" 2>/dev/null && ran=yes
+  # As a user other than root, through sudo.
+  grep -Eq '^(sudo )?apt-get' "$work/calls" 2>/dev/null && ran=yes
   [[ $ran == "$3" ]] || fail "deps.sh play with every package listed for '$2': apt-get ran: $ran, not $3"
   echo "ok: deps.sh play, packages listed for '$2': installs $ran"
 }
@@ -74,6 +77,41 @@ deps_case both "amd64 i386" no
 deps_case native amd64 no
 deps_case all all no
 deps_case foreign i386 yes
+
+# The release is read from os-release, and each release gets its own
+# names; another system is named in one line, and gets Debian 13's.
+# Nothing is installed here: a stand-in dpkg-query knows no package.
+mkdir -p "$work/none"
+printf '#!/bin/sh\nexit 1\n' >"$work/none/dpkg-query"
+printf '#!/bin/sh\necho amd64\n' >"$work/none/dpkg"
+chmod +x "$work/none/dpkg-query" "$work/none/dpkg"
+# os-release's lines (";" between them; "" for no file) | list | a package
+# it must ask for | what it must say of the system ("" for nothing)
+release_cases=(
+  "ID=debian;VERSION_CODENAME=bookworm|fuzz|clang-14|"
+  "ID=debian;VERSION_CODENAME=trixie|fuzz|clang-19|"
+  "ID=debian;VERSION_CODENAME=trixie|static-analysis|clang-tidy-19|"
+  "ID=debian;VERSION_CODENAME=bookworm|play|qt6-wayland|"
+  "ID=ubuntu;VERSION_CODENAME=noble;PRETTY_NAME=\"Ubuntu 24.04\"|fuzz|clang-19|this is Ubuntu 24.04; the scripts know Debian 12 (bookworm) and Debian 13 (trixie)"
+  "ID=debian;VERSION_CODENAME=forky;PRETTY_NAME=\"Debian GNU/Linux forky/sid\"|fuzz|clang-19|this is Debian GNU/Linux forky/sid;"
+  "|play|qt6-wayland|this is an unknown system;"
+)
+for case in "${release_cases[@]}"; do
+  IFS='|' read -r lines list package said <<<"$case"
+  rm -f "$work/os-release"
+  [[ -n $lines ]] && tr ';' '\n' <<<"$lines" >"$work/os-release"
+  out=$(cd "$work" && env -u ZAPWIT_RELEASE ZAPWIT_OS_RELEASE="$work/os-release" \
+    PATH=$work/none:$work/bin:$PATH "$source_dir/scripts/deps.sh" "$list" 2>"$work/said" </dev/null)
+  installing=$(grep '^Installing: ' <<<"$out")
+  [[ "$installing " == *" $package "* ]] || fail "deps.sh $list on '$lines': '$installing' has no $package"
+  known=$(grep 'the scripts know' "$work/said")
+  if [[ -z $said ]]; then
+    [[ -z $known ]] || fail "deps.sh $list on '$lines' said: $known"
+  elif [[ $(wc -l <<<"$known") -ne 1 || $known != *"$said"* ]]; then
+    fail "deps.sh $list on '$lines' did not say '$said' in one line: $known"
+  fi
+  echo "ok: deps.sh $list on '${lines:-no os-release}': asks for $package"
+done
 
 # site_zip.py and web_server.py are Python's own: --help and exit status 0.
 for script in scripts/site_zip.py scripts/web_server.py; do

@@ -23,7 +23,11 @@ namespace {
 // If it cannot connect, Qt explains over several lines and then aborts with
 // a core dump; instead the player gets one line and exit status 1.
 QStringList* held_messages = nullptr;
-QString* first_message = nullptr;
+// Qt's first warning that names the display, and its first warning of any
+// kind: Qt may warn of something else before it tries the display (Qt 6.8
+// of a locale that is not UTF-8), and that is not why the window failed.
+QString* display_warning = nullptr;
+QString* first_warning = nullptr;
 
 bool IsSet(const char* variable) {
   const char* value = std::getenv(variable);
@@ -51,14 +55,24 @@ std::string MissingSessionHint(const QString& cause) {
 
 void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context,
                         const QString& message) {
-  if (first_message->isEmpty()) *first_message = message;
   if (type != QtFatalMsg) {
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+      if (first_warning->isEmpty()) *first_warning = message;
+      if (display_warning->isEmpty() &&
+          message.contains(QLatin1String("display"), Qt::CaseInsensitive)) {
+        *display_warning = message;
+      }
+    }
     held_messages->append(qFormatLogMessage(type, context, message));
     return;
   }
-  // The first thing Qt said is the cause ("could not connect to display");
-  // what follows is advice about plugins that does not apply here.
-  const QString cause = first_message->section(QLatin1Char('\n'), 0, 0);
+  // The cause is what Qt said of the display ("could not connect to
+  // display"); the fatal message itself is advice about plugins that does
+  // not apply here.
+  const QString& said = !display_warning->isEmpty() ? *display_warning
+                        : !first_warning->isEmpty() ? *first_warning
+                                                    : message;
+  const QString cause = said.section(QLatin1Char('\n'), 0, 0);
   std::fprintf(stderr, "zapwit: cannot open the game window: %s%s\n",
                qPrintable(cause.trimmed()), MissingSessionHint(cause).c_str());
   std::_Exit(1);
@@ -105,9 +119,11 @@ void PreferDirectUpload() {
 
 int RunGame(int argc, char** argv) {
   QStringList held;
+  QString display;
   QString first;
   held_messages = &held;
-  first_message = &first;
+  display_warning = &display;
+  first_warning = &first;
   // Named before the platform starts: X11 takes WM_CLASS's class from the
   // application name, Wayland the app id from the desktop file name.
   QApplication::setApplicationName(kProductName);
@@ -118,7 +134,8 @@ int RunGame(int argc, char** argv) {
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
   held_messages = nullptr;
-  first_message = nullptr;
+  display_warning = nullptr;
+  first_warning = nullptr;
   // Filled by HoldStartupMessage while QApplication started.
   // cppcheck-suppress knownEmptyContainer
   for (const QString& line : held) {
