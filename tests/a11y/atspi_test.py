@@ -113,7 +113,7 @@ def main():
         if app is None or app.name != "ZAPWIT":
             return
         source = event.source
-        events.append((event.type, source.getRoleName(), source.name, event.detail1))
+        events.append((event.type, source.getRole(), source.name, event.detail1))
 
     for kind in ("object:state-changed:showing", "object:children-changed",
                  "object:property-change", "object:text-changed"):
@@ -160,7 +160,7 @@ def main():
         def shown():
             # The names of the notifications whose "showing" was heard, in order.
             return [name for kind, role, name, on in events
-                    if kind == "object:state-changed:showing" and role == "notification" and on]
+                    if kind == "object:state-changed:showing" and role == pyatspi.ROLE_NOTIFICATION and on]
 
         wait_for(lambda: shown() == [PROMPT], "the prompt announced")
         check([line.name for line in lines()] == [PROMPT], "the prompt is a line of the frame")
@@ -194,8 +194,10 @@ def main():
         # line added to the frame): the ticks' time, when nothing may come.
         prompt_at = next(i for i, event in enumerate(events) if event[0] == "object:state-changed:showing")
         score_at = next(i for i, event in enumerate(events) if i > prompt_at and event[0].startswith("object:children-changed:add"))
-        # (The buttons going as the test starts is no tick's.)
-        hidden = ("object:state-changed:showing", "push button")
+        # (The buttons going as the test starts is no tick's. The role, not
+        # its name: at-spi2-core names it "push button" in Debian 12 and
+        # "button" in Debian 13.)
+        hidden = ("object:state-changed:showing", pyatspi.ROLE_PUSH_BUTTON)
         during = [event for event in events[prompt_at + 1:score_at] if event[:2] != hidden or event[3] != 0]
         check(during == [], "nothing announced while the count ticked: %r" % during[:5])
         check(all(event[2] != "BOX" for event in events), "BOX never announced: %r" %

@@ -58,7 +58,9 @@ for _ in $(seq 200); do
 done
 [[ -S $WAYLAND_DISPLAY ]] || fail "weston did not start"
 
-# WAYLAND_DEBUG=client logs every request the game sends and event it gets.
+# WAYLAND_DEBUG=client logs every request the game sends and event it gets,
+# each object as interface@id (libwayland 1.21, Debian 12) or interface#id
+# (1.23, Debian 13).
 start_game() {
   env -u DISPLAY QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client \
     "$zapwit" 2>game.log </dev/null &
@@ -101,9 +103,10 @@ wait_exit() {
 
 picture shown || fail "no picture with BOX and the buttons in place"
 echo "ok: the compositor shows BOX red and the buttons in place"
-requests() {
-  grep -o " -> xdg_toplevel@[0-9]*\.$1([^)]*)" game.log | head -1 |
-    sed 's/^ -> xdg_toplevel@[0-9]*\.//'
+requests() {  # requests NAME [last]: the first (or last) such request
+  grep -o " -> xdg_toplevel[@#][0-9]*\.$1([^)]*)" game.log |
+    if [[ ${2-} == last ]]; then tail -n 1; else head -n 1; fi |
+    sed 's/^ -> xdg_toplevel[@#][0-9]*\.//'
 }
 check "app id is the desktop file id" "$(requests set_app_id)" "set_app_id(\"$app_id\")"
 check "title" "$(requests set_title)" 'set_title("ZAPWIT TEST")'
@@ -116,7 +119,7 @@ if [[ $mode == headless ]]; then
   wait_exit 100
   check "exit status on SIGTERM" "$status" 0
   check "window destroyed before exit" \
-    "$(grep -c ' -> xdg_toplevel@[0-9]*\.destroy()' game.log)" 1
+    "$(grep -c ' -> xdg_toplevel[@#][0-9]*\.destroy()' game.log)" 1
   [[ $failures -eq 0 ]]
   exit
 fi
@@ -140,7 +143,7 @@ log_count() { grep -cE "$1" game.log; }
 # its right edge; the surface is as wide as the last window geometry says.
 frame_left=3 frame_top=30
 geometry() {
-  grep -oE ' -> xdg_surface@[0-9]+\.set_window_geometry\(0, 0, [0-9]+, [0-9]+\)' game.log |
+  grep -oE ' -> xdg_surface[@#][0-9]+\.set_window_geometry\(0, 0, [0-9]+, [0-9]+\)' game.log |
     tail -1 | sed -E 's/.*\(0, 0, ([0-9]+), ([0-9]+)\)/\1 \2/'
 }
 title_bar() {
@@ -159,7 +162,7 @@ title_bar() {
 # seen the pointer arrive for lands wherever the compositor last had it.
 point_at() {
   local x=$(($1 - client_x + frame_left)) y=$(($2 - client_y + frame_top))
-  local here="wl_pointer@[0-9]+\\.(enter\\([0-9]+, wl_surface@[0-9]+|motion\\([0-9]+), $x\\.0+, $y\\.0+\\)"
+  local here="wl_pointer[@#][0-9]+\\.(enter\\([0-9]+, wl_surface[@#][0-9]+|motion\\([0-9]+), $x\\.0+, $y\\.0+\\)"
   local seen
   seen=$(log_count "$here")
   "$tools/xtest_input" move "$1" "$2"
@@ -170,7 +173,7 @@ point_at() {
 click() {
   local state
   for state in press release; do
-    local event="wl_pointer@[0-9]+\\.button\\([0-9]+, [0-9]+, 272, $([[ $state == press ]] && echo 1 || echo 0)\\)"
+    local event="wl_pointer[@#][0-9]+\\.button\\([0-9]+, [0-9]+, 272, $([[ $state == press ]] && echo 1 || echo 0)\\)"
     local seen
     seen=$(log_count "$event")
     "$tools/xtest_input" "$state"
@@ -179,7 +182,7 @@ click() {
 }
 
 # The keyboard is the compositor's to give: Space goes once the game has it.
-wait_log 100 0 'wl_keyboard@[0-9]+\.enter\(' || fail "the window never got the keyboard"
+wait_log 100 0 'wl_keyboard[@#][0-9]+\.enter\(' || fail "the window never got the keyboard"
 "$tools/xtest_input" space
 picture hidden || fail "Space did not reach the focused LIGHT button"
 echo "ok: the window had the keyboard at start: Space started LIGHT"
@@ -191,21 +194,30 @@ echo "ok: the window had the keyboard at start: Space started LIGHT"
 title_bar
 point_at $maximize || fail "the game was never told the pointer is on maximize"
 click || fail "the game did not get the click on maximize"
-wait_log 100 0 ' -> xdg_toplevel@[0-9]+\.set_maximized\(\)' ||
+wait_log 100 0 ' -> xdg_toplevel[@#][0-9]+\.set_maximized\(\)' ||
   fail "the title bar did not ask to maximize"
 # The compositor holds a maximized window to the width of its output.
-wait_log 100 0 " -> xdg_surface@[0-9]+\\.set_window_geometry\\(0, 0, $width, " ||
+wait_log 100 0 " -> xdg_surface[@#][0-9]+\\.set_window_geometry\\(0, 0, $width, " ||
   fail "the window did not take the maximized size: $(geometry)"
 picture hidden || fail "BOX or the hidden buttons moved inside the maximized window"
 echo "ok: maximized to $(geometry), BOX and the buttons in place"
 title_bar
+# Restored, the surface commits its one size again: Qt 6.4 also sends its
+# size limits again, Qt 6.8 kept them through the maximized state.
+restored=' -> xdg_surface[@#][0-9]+\.set_window_geometry\(0, 0, 490, 474\)'
+seen=$(log_count "$restored")
 point_at $maximize || fail "the game was never told the pointer is on restore"
 click || fail "the game did not get the click on restore"
-wait_log 100 0 ' -> xdg_toplevel@[0-9]+\.unset_maximized\(\)' ||
+wait_log 100 0 ' -> xdg_toplevel[@#][0-9]+\.unset_maximized\(\)' ||
   fail "the title bar did not ask to restore"
-wait_log 100 1 ' -> xdg_toplevel@[0-9]+\.set_max_size\(484, 441\)' ||
+wait_log 100 "$seen" "$restored" ||
   fail "the window did not take its one size back: $(geometry)"
 check "restored window geometry" "$(geometry)" "490 474"
+# Still one size: the last limits asked for are one size, whether it is
+# the client area's (Qt 6.4) or, as xdg-shell counts it, the window
+# geometry's (Qt 6.8 sends 490 x 474 once restored).
+check "fixed size after restore" "$(requests set_min_size last | sed 's/^set_min_size//')" \
+  "$(requests set_max_size last | sed 's/^set_max_size//')"
 picture hidden || fail "the restored window is not as it was"
 echo "ok: restored to its one size"
 check "no protocol error" "$(grep -c 'error' game.log)" 0
