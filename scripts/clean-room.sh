@@ -101,9 +101,14 @@ EOF_RUN
 #!/bin/sh
 room=$1 out=$2
 start=$(date +%s)
-chroot "$room" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+# In a process group of its own, so that all of it (the build, or the
+# server) is stopped at the end, whatever happened, and the root's mounts
+# can go.
+setsid chroot "$room" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   sh -c 'cd /root/zapwit && exec scripts/web.sh --port 0' </dev/null >"$out/command.out" 2>"$out/command.err" &
 player=$!
+stop() { kill -TERM -"$player" 2>/dev/null; wait "$player" 2>/dev/null; }
+trap stop EXIT
 address=""
 for _ in $(seq 3600); do
   address=$(grep -m1 '^http://' "$out/command.out" 2>/dev/null || true)
@@ -121,8 +126,6 @@ for name in ("", "page.js", "zapwit.js", "zapwit.wasm", "sw.js"):
         print(answer.status, answer.headers["Content-Type"], len(answer.read()), "/" + name)
 ' "$address" >"$out/fetched.txt"
 echo $? >"$out/status"
-kill "$player"
-wait "$player" || true
 EOF_RUN
     ;;
 esac

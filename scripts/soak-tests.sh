@@ -46,13 +46,17 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 
 scripts/deps.sh test soak
-# The trees of a checkout, built where they are not there yet.
+# The trees of a checkout, built where they are not there yet. Each step's
+# failure is returned, not left to errexit: the first-run clone is built on
+# the left of a ||, where bash turns errexit off, and a build that failed
+# there must not be kept as the clone every first-run round starts from.
 build_trees() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAPWIT_TESTS=ON -DZAPWIT_BENCH=ON >/dev/null
-  cmake --build build
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAPWIT_TESTS=ON \
+    -DZAPWIT_BENCH=ON >/dev/null || return
+  cmake --build build || return
   # The Windows trees are built (and tested once) by scripts/windows.sh.
-  [[ -f build-windows/x64/CTestTestfile.cmake ]] || scripts/windows.sh
-  [[ -f build-web/CTestTestfile.cmake ]] || scripts/web.sh --build-only --tests
+  if [[ ! -f build-windows/x64/CTestTestfile.cmake ]]; then scripts/windows.sh || return; fi
+  if [[ ! -f build-web/CTestTestfile.cmake ]]; then scripts/web.sh --build-only --tests || return; fi
 }
 trees_of() {  # trees_of CHECKOUT: its CTest trees
   local arch

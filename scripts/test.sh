@@ -62,7 +62,25 @@ step() {
   echo "test.sh: ${times[-1]}" >&2
   mark=$SECONDS
 }
-trap 'printf "test.sh: step times\n"; printf "  %s\n" "${times[@]}"; echo "  $((SECONDS - began)) s in all"' EXIT
+# A clean room still running when the run ends early (a step failed, or
+# Ctrl+C) is stopped and waited for, so that its root's mounts go with it.
+clean_rooms=()
+finish() {
+  local room
+  for room in "${clean_rooms[@]}"; do
+    kill -TERM -- "-${room#*:}" 2>/dev/null && wait "${room#*:}" 2>/dev/null
+  done
+  printf "test.sh: step times\n"
+  printf "  %s\n" "${times[@]}"
+  echo "  $((SECONDS - began)) s in all"
+}
+trap finish EXIT
+
+# Every process started from here carries this mark in its environment, so
+# that at the end anything still running that this run started is found,
+# however far it strayed from the process tree (a daemon such as a Wine
+# server, a browser's helpers).
+export ZAPWIT_TEST_RUN="$$.$(date +%s%N)"
 
 # Everything the chosen parts need, in one install.
 lists=()
@@ -120,6 +138,18 @@ if wanted reproducible; then
   step "the reproducibility check"
 fi
 
+# The clean rooms spend most of their time fetching and unpacking packages,
+# so they run beside the fuzzer and the static analysis, which use the
+# cores and time nothing; each root's log is printed whole when it ends.
+if wanted clean-room; then
+  mkdir -p build-clean-room
+  for room in 12 13; do
+    # (A process group each, so that all of one can be stopped.)
+    setsid scripts/clean-room.sh play --release "$room" >"build-clean-room/play-$room.log" 2>&1 &
+    clean_rooms+=("$room:$!")
+  done
+fi
+
 if wanted fuzz; then
   fuzz/run.sh
   step "libFuzzer"
@@ -138,9 +168,45 @@ if wanted sanitizers; then
   step "the sanitizers"
 fi
 
-if wanted clean-room; then
-  scripts/clean-room.sh play --release 12
-  step "the play command in a clean Debian 12 root"
-  scripts/clean-room.sh play --release 13
-  step "the play command in a clean Debian 13 root"
+if [[ ${#clean_rooms[@]} -gt 0 ]]; then
+  failed=0
+  for room in "${clean_rooms[@]}"; do
+    status=0
+    wait "${room#*:}" || status=$?
+    clean_rooms=("${clean_rooms[@]:1}")
+    echo "== the play command in a clean Debian ${room%:*} root: exit status $status"
+    cat "build-clean-room/play-${room%:*}.log"
+    [[ $status -eq 0 ]] || failed=1
+  done
+  [[ $failed -eq 0 ]]
+  step "the play command in clean Debian 12 and 13 roots (beside the steps above)"
 fi
+
+# Nothing this run started may be left: no process carrying its mark (one
+# that is ending, as a Wine server does seconds after its last program, is
+# given half a minute to go), and no mount under this clone.
+marked() {
+  local environ pid vars
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/} pid=${pid%/environ}
+    [[ $pid == "$$" || $pid == "$BASHPID" ]] && continue
+    mapfile -d "" -t vars 2>/dev/null <"$environ" || continue
+    [[ " ${vars[*]} " == *" ZAPWIT_TEST_RUN=$ZAPWIT_TEST_RUN "* ]] && echo "$pid"
+  done
+  return 0
+}
+left=()
+for _ in $(seq 60); do
+  mapfile -t left < <(marked)
+  [[ ${#left[@]} -eq 0 ]] && break
+  sleep 0.5
+done
+mounts=$(findmnt -rn -o TARGET | grep -F "$PWD/" || true)
+if [[ ${#left[@]} -gt 0 || -n $mounts ]]; then
+  echo "test.sh: the run left these behind:" >&2
+  [[ ${#left[@]} -gt 0 ]] && ps -o pid,ppid,etime,args -p "$(IFS=,; echo "${left[*]}")" >&2
+  [[ -n $mounts ]] && echo "mounts: $mounts" >&2
+  [[ ${#left[@]} -gt 0 ]] && kill -KILL "${left[@]}" 2>/dev/null
+  exit 1
+fi
+step "nothing left behind"

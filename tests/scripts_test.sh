@@ -113,6 +113,19 @@ for case in "${release_cases[@]}"; do
   echo "ok: deps.sh $list on '${lines:-no os-release}': asks for $package"
 done
 
+# A check that checked nothing has failed: the key test, with a driver that
+# cannot list its keys (an older one prints its usage and exits 2) or lists
+# none, has typed no key.
+for listing in 'echo usage >\&2; exit 2' 'exit 0'; do
+  printf '#!/bin/sh\n%s\n' "$listing" >"$work/smoke"
+  chmod +x "$work/smoke"
+  if "$source_dir/tests/smoke/keys_test.sh" "$work/smoke" /bin/true >/dev/null 2>&1; then
+    fail "keys_test.sh passed with a driver whose list did '$listing'"
+  else
+    echo "ok: keys_test.sh fails with a driver whose list did '$listing'"
+  fi
+done
+
 # site_zip.py and web_server.py are Python's own: --help and exit status 0.
 for script in scripts/site_zip.py scripts/web_server.py; do
   python3 "$source_dir/$script" --help | grep -q 'sage:' || fail "$script --help"

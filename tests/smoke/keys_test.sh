@@ -7,14 +7,22 @@ set -uo pipefail
 smoke=$1 zapwit=$2
 shift 2
 # Under Wine, one server for all the games: it keeps the display it began
-# with, and this whole test has one.
+# with, and this whole test has one. It persists ten seconds after its last
+# program, not for ever, so that it ends by itself where this test is
+# killed before its trap can stop it.
 if [[ ${1:-} == --launcher ]]; then
-  wineserver -p 2>/dev/null
+  wineserver -p10 2>/dev/null
   trap 'wineserver -k 2>/dev/null' EXIT
 fi
-failures=0
-for key in $("$smoke" --key list); do
+# The cases come from the driver; a driver that cannot list them (an older
+# one prints its usage and exits 2) has typed nothing, and that fails.
+listed=$("$smoke" --key list) || { echo "FAIL: '$smoke --key list' exited with status $?"; exit 1; }
+read -ra keys <<<"$listed"
+[[ ${#keys[@]} -gt 0 ]] || { echo "FAIL: '$smoke --key list' listed no key"; exit 1; }
+failures=0 typed=0
+for key in "${keys[@]}"; do
   "$smoke" "$zapwit" --key "$key" "$@" || failures=$((failures + 1))
+  typed=$((typed + 1))
 done
-echo "$failures key cases differ from Windows"
-[[ $failures -eq 0 ]]
+echo "$failures of $typed key cases differ from Windows"
+[[ $typed -eq ${#keys[@]} && $failures -eq 0 ]]
