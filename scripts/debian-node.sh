@@ -29,9 +29,11 @@ release_versions() {
     awk -F' *[|] *' -v release="$release" '{ split($3, where, " "); suite = where[2]
       sub("/.*", "", suite); sub("-.*", "", suite); if (suite == release) print $2 }'
 }
+# (Read whole: a reader that stops at its first line would fail the pipe.)
+mapfile -t versions < <(release_versions)
 installed=$(dpkg-query -W -f='${db:Status-Abbrev} ${Version}' nodejs 2>/dev/null || true)
 own=false
-if [[ $installed == "ii "* ]] && grep -qxF "${installed##* }" < <(release_versions); then
+if [[ $installed == "ii "* && " ${versions[*]} " == *" ${installed##* } "* ]]; then
   own=true
 fi
 if $is_installed; then $own; exit; fi
@@ -41,14 +43,17 @@ if $own; then
 fi
 
 out=$PWD/build-web/debian-node
-version=$(release_versions | head -n 1)
+version=${versions[0]:-}
 if [[ -z $version ]]; then
   echo "debian-node: apt knows no $release_title build of nodejs; run 'apt-get update'" >&2
   exit 1
 fi
 # The library nodejs runs on, whose name carries Node.js's ABI (libnode108
 # in Debian 12, libnode115 in 13).
-libnode=$(apt-cache show "nodejs=$version" | sed -nE '/^Depends:/{s/.*(libnode[0-9]+).*/\1/p;q}')
+# (awk reads all of apt-cache's answer: one that stopped early would fail
+# the pipe.)
+libnode=$(apt-cache show "nodejs=$version" |
+  awk '/^Depends:/ && !found && match($0, /libnode[0-9]+/) { print substr($0, RSTART, RLENGTH); found = 1 }')
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch 2>/dev/null || true)
 if [[ -z $libnode || -z $multiarch ]]; then
   echo "debian-node: cannot tell nodejs $version's libnode ('$libnode') or this machine's multiarch triplet ('$multiarch')" >&2

@@ -98,13 +98,18 @@ if $clean_room; then
 set -eu
 dsc=$1
 useradd --create-home builder
-runuser -u builder -- sh -c "cd ~builder && dpkg-source -x /tmp/src/$dsc build >/dev/null &&
-  cd build && HOME=~builder dpkg-buildpackage -us -uc" >/tmp/build.log 2>&1 ||
+# As the build daemons run it: that user, in an environment of its own,
+# none of the caller's.
+as_builder() {
+  env -i HOME=/home/builder PATH=/usr/local/bin:/usr/bin:/bin runuser -u builder -- sh -c "$1"
+}
+as_builder "cd && dpkg-source -x /tmp/src/$dsc build >/dev/null &&
+  cd build && dpkg-buildpackage -us -uc" >/tmp/build.log 2>&1 ||
   { tail -n 60 /tmp/build.log; exit 1; }
 dpkg-query -W -f='${Package} ${Version}\n' >/tmp/installed.txt
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian >/dev/null
 status=0
-runuser -u builder -- sh -c 'lintian --pedantic -I -E --fail-on error,warning ~builder/*.changes' \
+as_builder 'lintian --pedantic -I -E --fail-on error,warning ~/*.changes' \
   >/tmp/lintian.txt 2>&1 || status=$?
 cat /tmp/lintian.txt
 exit $status
@@ -117,8 +122,9 @@ set -eu
 deb=$1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/src/$deb" >/dev/null
 dpkg-query -W -f='${Package} ${Version} installed\n' zapwit
-runuser -u builder -- sh -c 'cd ~builder/build && mkdir -p ~builder/played &&
-  AUTOPKGTEST_TMP=~builder/played debian/tests/plays-on-xvfb' >/tmp/played.log 2>&1 ||
+env -i HOME=/home/builder PATH=/usr/local/bin:/usr/bin:/bin runuser -u builder -- sh -c \
+  'cd ~/build && mkdir -p ~/played && AUTOPKGTEST_TMP=~/played debian/tests/plays-on-xvfb' \
+  >/tmp/played.log 2>&1 ||
   { tail -n 30 /tmp/played.log; exit 1; }
 tail -n 3 /tmp/played.log
 EOF_PLAY

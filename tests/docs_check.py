@@ -103,7 +103,7 @@ def main():
     try:
         in_git = subprocess.run(["git", "-C", str(root), "rev-parse", "--is-inside-work-tree"],
                                 capture_output=True, text=True).stdout.strip() == "true"
-    except FileNotFoundError:  # no git at all, as in a package's build chroot
+    except OSError:  # no git that runs, as in a package's build chroot
         in_git = False
     if not in_git:
         print("docs_check: not a git clone, so the commits cited are not checked")

@@ -136,7 +136,10 @@ TEST(PageKeys, TabIsTheBrowsersWhileNoTestRunsSpaceAndEnterTheFocusedButtons) {
 
 // Enter pressed a start button as it went down; held, its repeats are no
 // answer, as on the desktops the key that starts a test never ends it.
-// Once it is let up, or another key goes down, Enter is a key again.
+// Once it is let up and pressed again, Enter is a key again. A repeat of a
+// key the game never saw go down is no answer either: before, an Enter
+// held on JUMP while the game loaded started JUMP once it ran (the page
+// keeps that press), and its next repeat answered, a score from midnight.
 TEST(PageKeys, TheHeldKeyThatPressedAStartButtonRepeatsNoAnswer) {
   struct Step {
     char what;  // 'd' down, 'r' auto-repeat, 'u' up
@@ -147,11 +150,16 @@ TEST(PageKeys, TheHeldKeyThatPressedAStartButtonRepeatsNoAnswer) {
       {{'d', "Enter", true, false}, {'r', "Enter", false, true}, {'r', "Enter", false, true}},
       {{'d', "Enter", true, false}, {'u', "Enter", false, false}, {'d', "Enter", false, false},
        {'r', "Enter", false, false}},
-      {{'d', "Enter", true, false}, {'d', "a", false, false}, {'r', "Enter", false, false}},
+      {{'d', "Enter", true, false}, {'d', "a", false, false}, {'r', "a", false, false}},
       {{'d', " ", true, false}, {'r', " ", false, true}, {'u', " ", false, false},
-       {'r', " ", false, false}},
+       {'d', " ", false, false}, {'r', " ", false, false}},
       {{'d', "a", false, false}, {'r', "a", false, false}},
-      {{'d', "Enter", true, false}, {'r', "a", false, false}, {'r', "Enter", false, false}},
+      // Held since before the game ran, or before the page had the keyboard.
+      {{'r', "Enter", false, true}, {'r', "Enter", false, true}, {'u', "Enter", false, false},
+       {'d', "Enter", false, false}, {'r', "Enter", false, false}},
+      {{'r', "a", false, true}, {'u', "a", false, false}, {'d', "a", false, false}},
+      {{'d', "Enter", true, false}, {'r', "a", false, true}, {'r', "Enter", false, true}},
+      {{'d', "a", false, false}, {'u', "a", false, false}, {'r', "a", false, true}},
   };
   for (std::size_t c = 0; c < cases.size(); ++c) {
     StartingKey starting;

@@ -1,5 +1,6 @@
 #include "bench/robot/sitting.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,14 +30,23 @@ struct Child {
   std::string pending;  // read but not yet taken as a line
 };
 
+// Each client in a process group of its own, with only its own two pipe
+// ends: close-on-exec keeps every other client's ends out of it, so that a
+// client sees its input end once the sitting closes it.
 bool Start(Child& child) {
   int to[2], from[2];
-  if (pipe(to) != 0 || pipe(from) != 0) return false;
+  if (pipe2(to, O_CLOEXEC) != 0) return false;
+  if (pipe2(from, O_CLOEXEC) != 0) {
+    close(to[0]);
+    close(to[1]);
+    return false;
+  }
   child.pid = fork();
   if (child.pid == 0) {
+    setpgid(0, 0);
+    // dup2 leaves the copies open across exec.
     dup2(to[0], STDIN_FILENO);
     dup2(from[1], STDOUT_FILENO);
-    for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
     execl("/bin/sh", "sh", "-c", child.command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -46,6 +56,49 @@ bool Start(Child& child) {
   child.out = from[0];
   return child.pid > 0;
 }
+
+// Asks every client started to quit, and waits for each, 10 s at most;
+// a client still there then is ended with its whole process group.
+void StopAll(std::vector<Child>& children) {
+  for (Child& child : children) {
+    if (child.in >= 0) {
+      const char quit[] = "quit\n";
+      [[maybe_unused]] const ssize_t said = write(child.in, quit, sizeof quit - 1);
+      close(child.in);
+      child.in = -1;
+    }
+  }
+  const auto give_up = Steady::now() + std::chrono::seconds(10);
+  for (Child& child : children) {
+    while (child.pid > 0) {
+      const pid_t ended = waitpid(child.pid, nullptr, WNOHANG);
+      if (ended == child.pid || ended < 0) {
+        child.pid = -1;
+      } else if (Steady::now() < give_up) {
+        poll(nullptr, 0, 20);
+      } else {
+        std::fprintf(stderr, "sitting: %s did not quit; ended\n", child.name.c_str());
+        kill(-child.pid, SIGKILL);
+        waitpid(child.pid, nullptr, 0);
+        child.pid = -1;
+      }
+    }
+    if (child.out >= 0) close(child.out);
+    child.out = -1;
+  }
+}
+
+// Stops the clients however the sitting ends.
+class Clients {
+ public:
+  explicit Clients(std::vector<Child>& children) : children_(children) {}
+  Clients(const Clients&) = delete;
+  Clients& operator=(const Clients&) = delete;
+  ~Clients() { StopAll(children_); }
+
+ private:
+  std::vector<Child>& children_;
+};
 
 void Say(const Child& child, const char* line) {
   const std::size_t length = std::strlen(line);
@@ -190,6 +243,7 @@ int RunSitting(int argc, char** argv) {
     return 1;
   }
   signal(SIGPIPE, SIG_IGN);
+  const Clients stopped_at_the_end(children);
   for (Child& child : children) {
     if (!Start(child)) return 1;
   }
@@ -242,11 +296,7 @@ int RunSitting(int argc, char** argv) {
     }
     if (game % 4 == 3) std::fprintf(stderr, "sitting: %d of %d rounds\n", game + 1, games);
   }
-  for (Child& child : children) {
-    Say(child, "quit\n");
-    close(child.in);
-  }
-  for (Child& child : children) waitpid(child.pid, nullptr, 0);
+  StopAll(children);
   Report(children, played, lost);
   for (const auto& p : played) {
     if (p.empty()) return 1;

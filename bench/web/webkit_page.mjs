@@ -4,27 +4,7 @@
 // console is read from the page itself. After each load a hook keeps what
 // the page writes with console.info (its exact times), and
 // pollConsole() hands the new lines to the 'console' listeners.
-import { spawn } from 'node:child_process';
-import { readdirSync, existsSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-import { freePort, until } from '../../tests/web/game.mjs';
-
-// The test driver, as tests/web's lock file pins it.
-const require = createRequire(
-  join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'tests', 'web', 'package.json'),
-);
-
-// WebKitGTK's MiniBrowser, where webkit2gtk-driver's package puts it.
-export function miniBrowser() {
-  for (const triplet of readdirSync('/usr/lib')) {
-    const path = join('/usr/lib', triplet, 'webkit2gtk-4.1', 'MiniBrowser');
-    if (existsSync(path)) return path;
-  }
-  throw new Error('no WebKitGTK MiniBrowser: scripts/deps.sh web-test installs it');
-}
+import { startWebKit, until } from '../../tests/web/game.mjs';
 
 const KEEP_CONSOLE = `
   if (!window.zapwitConsole) {
@@ -94,37 +74,12 @@ class Page {
 // Starts WebKitWebDriver and MiniBrowser; resolves with an object with
 // puppeteer's version(), pages() and close().
 export async function launchWebKit(patience) {
-  const { Builder } = require('selenium-webdriver');
-  const port = await freePort();
-  const server = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
-  const url = `http://127.0.0.1:${port}`;
-  const answered = await until(() =>
-    fetch(`${url}/status`).then(
-      (response) => response.ok,
-      () => false,
-    ),
-  );
-  if (!answered) {
-    server.kill();
-    throw new Error('WebKitWebDriver never answered');
-  }
-  const driver = await new Builder()
-    .usingServer(url)
-    .withCapabilities({
-      browserName: 'MiniBrowser',
-      'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
-    })
-    .build();
-  await driver.manage().setTimeouts({ script: patience, pageLoad: patience });
-  await driver.manage().window().setRect({ x: 0, y: 0, width: 800, height: 700 });
+  const { driver, stop } = await startWebKit(patience, { width: 800, height: 700 });
   const capabilities = await driver.getCapabilities();
   const page = new Page(driver, patience);
   return {
     version: async () => `MiniBrowser (WebKitGTK ${capabilities.get('browserVersion')})`,
     pages: async () => [page],
-    close: async () => {
-      await driver.quit();
-      server.kill();
-    },
+    close: stop,
   };
 }

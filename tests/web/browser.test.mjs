@@ -311,6 +311,26 @@ describe(`ZAPWIT in ${browserName}`, () => {
     );
   });
 
+  // Enter held on JUMP while the game is on its way presses JUMP, and the
+  // page keeps that press for the game, which never saw the key go down.
+  // Once JUMP runs, the key's repeats are no answer: they are the starting
+  // key's. Before, the first repeat answered, a score from midnight.
+  it('takes no answer from the repeats of an Enter held on JUMP since before its game had run', () =>
+    beforeTheGame(
+      async (page) => {
+        await page.focus('#JUMP');
+        await page.keyboard.down('Enter');
+      },
+      async (page) => {
+        await waitForLines(page, 1);
+        assert.deepEqual(await lines(page), [PROMPTS.JUMP]);
+        await page.keyboard.down('Enter');
+        await page.keyboard.down('Enter');
+        assert.deepEqual(await lines(page), [PROMPTS.JUMP], 'a repeat of the held Enter answered');
+        await page.keyboard.up('Enter');
+      },
+    ));
+
   // Without scripts the picture of the window would be dead controls: the
   // page says why it cannot run instead.
   it('shows no control, only why, where scripts are off', async () => {

@@ -2,6 +2,7 @@
 // controls are, the colours and texts a player sees, and the page's server.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { existsSync, readdirSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
@@ -96,6 +97,65 @@ export async function until(condition) {
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
   return false;
+}
+
+// WebKitGTK's MiniBrowser, where webkit2gtk-driver's package puts it.
+export function miniBrowser() {
+  for (const triplet of readdirSync('/usr/lib')) {
+    const path = join('/usr/lib', triplet, 'webkit2gtk-4.1', 'MiniBrowser');
+    if (existsSync(path)) return path;
+  }
+  throw new Error('no WebKitGTK MiniBrowser: scripts/deps.sh web-test installs it');
+}
+
+// WebKitWebDriver on a free port, and MiniBrowser through it with plain
+// WebDriver (selenium-webdriver), its window at 0, 0 and `size`. Resolves
+// with the driver and stop(), which ends both and waits for the server.
+// A start that fails part way leaves neither running.
+export async function startWebKit(patience, size) {
+  const { Builder } = await import('selenium-webdriver');
+  const port = await freePort();
+  const server = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const stopServer = async () => {
+    if (server.exitCode === null && server.signalCode === null) {
+      server.kill();
+      await once(server, 'exit');
+    }
+  };
+  let driver;
+  try {
+    const url = `http://127.0.0.1:${port}`;
+    const answered = await until(() =>
+      fetch(`${url}/status`).then(
+        (response) => response.ok,
+        () => false,
+      ),
+    );
+    if (!answered) throw new Error('WebKitWebDriver never answered');
+    driver = await new Builder()
+      .usingServer(url)
+      .withCapabilities({
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+      })
+      .build();
+    await driver.manage().setTimeouts({ script: patience, pageLoad: patience });
+    await driver.manage().window().setRect({ x: 0, y: 0, ...size });
+  } catch (error) {
+    await driver?.quit().catch(() => {});
+    await stopServer();
+    throw error;
+  }
+  return {
+    driver,
+    stop: async () => {
+      try {
+        await driver.quit();
+      } finally {
+        await stopServer();
+      }
+    },
+  };
 }
 
 // Readers that run inside the page, the same for every driver: puppeteer's

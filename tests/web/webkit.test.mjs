@@ -3,12 +3,13 @@
 // (selenium-webdriver). The same black-box play as in Chromium and
 // Firefox: the layout, the keys, COUNTER, LIGHT and NUMBER, and no error
 // on the page. WebKitGTK's MiniBrowser is a real window, so the test runs
-// on an X server (CTest starts it under xvfb-run).
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
+// on an X server of its own (CTest starts it through tests/on_xvfb.sh).
+import { cp, mkdtemp, rename, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { Builder, By, Key } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 
 import {
   BOX,
@@ -23,57 +24,30 @@ import {
   SCORE,
   TICK_MS,
   buildOf,
-  freePort,
   inPage,
   keepsOnly,
   lateKeyExpected,
   scoreLine,
   startServer,
+  startWebKit,
   until,
 } from './game.mjs';
 
 const site = process.env.ZAPWIT_SITE;
-const miniBrowser = process.env.ZAPWIT_MINIBROWSER;
 
 let server;
-let webDriver;
+let webKit;
 let driver;
 
 before(async () => {
-  assert.ok(
-    site && miniBrowser && process.env.ZAPWIT_WEBDRIVER && process.env.ZAPWIT_SERVER,
-    'ZAPWIT_SITE, ZAPWIT_MINIBROWSER, ZAPWIT_WEBDRIVER and ZAPWIT_SERVER must be set',
-  );
+  assert.ok(site && process.env.ZAPWIT_SERVER, 'ZAPWIT_SITE and ZAPWIT_SERVER must be set');
   server = await startServer(site);
-  const port = await freePort();
-  webDriver = spawn(process.env.ZAPWIT_WEBDRIVER, [`--port=${port}`], { stdio: ['ignore', 'inherit', 'inherit'] });
-  const driverUrl = `http://127.0.0.1:${port}`;
-  assert.ok(
-    await until(() =>
-      fetch(`${driverUrl}/status`).then(
-        (response) => response.ok,
-        () => false,
-      ),
-    ),
-    'WebKitWebDriver never answered',
-  );
-  driver = await new Builder()
-    .usingServer(driverUrl)
-    .withCapabilities({
-      browserName: 'MiniBrowser',
-      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
-    })
-    .build();
-  await driver.manage().setTimeouts({ script: PATIENCE, pageLoad: PATIENCE });
-  await driver.manage().window().setRect({ x: 0, y: 0, width: 800, height: 600 });
+  webKit = await startWebKit(PATIENCE, { width: 800, height: 600 });
+  driver = webKit.driver;
 });
 
 after(async () => {
-  await driver?.quit();
-  if (webDriver && webDriver.exitCode === null) {
-    webDriver.kill();
-    await once(webDriver, 'exit');
-  }
+  await webKit?.stop();
   await server?.stop();
 });
 
@@ -221,6 +195,51 @@ describe('ZAPWIT in WebKitGTK', () => {
     await type(Key.TAB);
     assert.equal(await focused(), 'NUMBER');
     await noErrors();
+  });
+
+  // Enter held on JUMP while the game is on its way presses JUMP, and the
+  // page keeps that press for the game, which never saw the key go down.
+  // Once JUMP runs, the key's repeats are no answer: they are the starting
+  // key's. Before, the first repeat answered, a score from midnight.
+  // (zapwit.js is held back by a stand-in that loads the game when told.)
+  it('takes no answer from the repeats of an Enter held on JUMP since before its game had run', async (t) => {
+    const held = await mkdtemp(join(tmpdir(), 'zapwit-webkit-held-'));
+    await cp(site, held, { recursive: true });
+    await rename(join(held, 'zapwit.js'), join(held, 'zapwit-game.js'));
+    await writeFile(
+      join(held, 'zapwit.js'),
+      `window.zapwitLetIn = () => {
+         const game = document.createElement('script');
+         game.src = 'zapwit-game.js';
+         document.head.append(game);
+       };\n`,
+    );
+    const own = await startServer(held);
+    try {
+      await driver.get(own.url);
+      await waitFor(() => typeof window.zapwitLetIn === 'function');
+      await run(() => {
+        window.zapwitRepeats = 0;
+        window.addEventListener('keydown', (event) => (window.zapwitRepeats += event.repeat ? 1 : 0), true);
+        document.getElementById('JUMP').focus();
+      });
+      await driver.actions().keyDown(Key.ENTER).perform();
+      await run(() => window.zapwitLetIn());
+      await waitFor(() => document.documentElement.dataset.zapwit === 'loaded');
+      await waitForLines(1);
+      assert.deepEqual(await lines(), [PROMPTS.JUMP]);
+      await driver.actions().keyDown(Key.ENTER).perform();
+      await driver.actions().keyDown(Key.ENTER).perform();
+      if ((await run(() => window.zapwitRepeats)) === 0) {
+        t.skip('WebKitWebDriver sent the held Enter again with no repeat flag');
+        return;
+      }
+      assert.deepEqual(await lines(), [PROMPTS.JUMP], 'a repeat of the held Enter answered');
+    } finally {
+      await driver.actions().clear();
+      await own.stop();
+      await rm(held, { recursive: true, force: true });
+    }
   });
 
   it('plays COUNTER: the caption falls with page time, and the score agrees with BOX', async () => {

@@ -62,14 +62,18 @@ bool PressesButton(const PageKey& key, bool on_button) {
 }
 
 bool StartingKey::Down(std::string_view key, bool repeat, bool presses_button) {
-  if (repeat && !held_.empty() && key == held_) return true;
+  if (repeat) return key != last_ || started_;
   // Any other key going down ends the repeats of the one held before.
-  held_ = presses_button ? std::string(key) : std::string();
+  last_ = key;
+  started_ = presses_button;
   return false;
 }
 
 void StartingKey::Up(std::string_view key) {
-  if (key == held_) held_.clear();
+  if (key == last_) {
+    last_.clear();
+    started_ = false;
+  }
 }
 
 std::string CssColor(ColorWord word) {

@@ -35,21 +35,27 @@ bool BrowsersKey(const PageKey& key, bool test_running, bool on_button);
 // while no test runs: Space or Enter.
 bool PressesButton(const PageKey& key, bool on_button);
 
-// The key that pressed a start button, while it is held down. Enter
-// presses a focused button as it goes down, and held past the repeat
-// delay it repeats; on the desktops the key that starts a test never ends
-// it, so its repeats are no answer here either.
+// The key held down, as the game saw it go down. Enter presses a focused
+// button as it goes down, and held past the repeat delay it repeats; on the
+// desktops the key that starts a test never ends it, so its repeats are no
+// answer here either. Auto-repeat repeats the key that went down last: a
+// repeat of any other key is of one the game never saw go down, held since
+// before the game ran (where Enter may have pressed a start button that
+// the page kept for the game) or since before the page had the keyboard,
+// and is no answer either.
 class StartingKey {
  public:
   // A key going down (`repeat`: the browser's auto-repeat of a held key);
   // `presses_button`: it presses the focused start button. True for a
-  // repeat of the key that pressed one, still held.
+  // repeat that is no answer: of the key that pressed a start button, still
+  // held, or of a key the game did not see go down.
   bool Down(std::string_view key, bool repeat, bool presses_button);
   // A key coming up.
   void Up(std::string_view key);
 
  private:
-  std::string held_;
+  std::string last_;      // the last key seen going down, while it is held
+  bool started_ = false;  // whether that key pressed a start button
 };
 
 // The CSS colour for a colour word: a plain colour as rgb(), a system
