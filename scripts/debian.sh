@@ -101,7 +101,8 @@ useradd --create-home builder
 # As the build daemons run it: that user, in an environment of its own,
 # none of the caller's.
 as_builder() {
-  env -i HOME=/home/builder PATH=/usr/local/bin:/usr/bin:/bin runuser -u builder -- sh -c "$1"
+  env -i HOME=/home/builder PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    runuser -u builder -- sh -c "$1"
 }
 as_builder "cd && dpkg-source -x /tmp/src/$dsc build >/dev/null &&
   cd build && dpkg-buildpackage -us -uc" >/tmp/build.log 2>&1 ||
@@ -122,7 +123,8 @@ set -eu
 deb=$1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "/tmp/src/$deb" >/dev/null
 dpkg-query -W -f='${Package} ${Version} installed\n' zapwit
-env -i HOME=/home/builder PATH=/usr/local/bin:/usr/bin:/bin runuser -u builder -- sh -c \
+env -i HOME=/home/builder PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  runuser -u builder -- sh -c \
   'cd ~/build && mkdir -p ~/played && AUTOPKGTEST_TMP=~/played debian/tests/plays-on-xvfb' \
   >/tmp/played.log 2>&1 ||
   { tail -n 30 /tmp/played.log; exit 1; }

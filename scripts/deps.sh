@@ -51,7 +51,9 @@ web=(cmake ninja-build emscripten python3)
 # installed. Where the Node.js installed is not the release's own, the
 # release's is unpacked beside the build, and needs what its libnode links
 # and the modules it loads from /usr/share/nodejs instead of carrying them.
-web_test=("${web[@]}" chromium firefox-esr webkit2gtk-driver xvfb xauth googletest)
+# xdotool holds a key down in WebKitGTK through the X server, whose own
+# auto-repeat then repeats it, which WebKitGTK's WebDriver cannot.
+web_test=("${web[@]}" chromium firefox-esr webkit2gtk-driver xvfb xauth googletest xdotool)
 command -v npm >/dev/null 2>&1 || web_test+=(npm)
 # Asked only where the browser tests are wanted.
 want_node_for_tests() {

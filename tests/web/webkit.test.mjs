@@ -4,6 +4,7 @@
 // Firefox: the layout, the keys, COUNTER, LIGHT and NUMBER, and no error
 // on the page. WebKitGTK's MiniBrowser is a real window, so the test runs
 // on an X server of its own (CTest starts it through tests/on_xvfb.sh).
+import { execFile } from 'node:child_process';
 import { cp, mkdtemp, rename, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -124,6 +125,11 @@ async function noErrors() {
 }
 
 const lines = () => run(inPage.lines);
+// Input through the X server the browser is a window of.
+const xdotool = (...args) =>
+  new Promise((resolve, reject) =>
+    execFile('xdotool', args, (error) => (error ? reject(error) : resolve())),
+  );
 const boxLook = () => run(inPage.box);
 const button = (caption) => driver.findElement(By.xpath(`//button[text()="${caption}"]`));
 const type = (...keys) => driver.actions().sendKeys(...keys).perform();
@@ -201,8 +207,10 @@ describe('ZAPWIT in WebKitGTK', () => {
   // page keeps that press for the game, which never saw the key go down.
   // Once JUMP runs, the key's repeats are no answer: they are the starting
   // key's. Before, the first repeat answered, a score from midnight.
-  // (zapwit.js is held back by a stand-in that loads the game when told.)
-  it('takes no answer from the repeats of an Enter held on JUMP since before its game had run', async (t) => {
+  // WebDriver sends no auto-repeat here, so the key is held on the X
+  // server (xdotool, through XTest), whose own auto-repeat repeats it;
+  // zapwit.js is held back by a stand-in that loads the game when told.
+  it('takes no answer from the repeats of an Enter held on JUMP since before its game had run', async () => {
     const held = await mkdtemp(join(tmpdir(), 'zapwit-webkit-held-'));
     await cp(site, held, { recursive: true });
     await rename(join(held, 'zapwit.js'), join(held, 'zapwit-game.js'));
@@ -215,28 +223,35 @@ describe('ZAPWIT in WebKitGTK', () => {
        };\n`,
     );
     const own = await startServer(held);
+    let down = false;
     try {
       await driver.get(own.url);
       await waitFor(() => typeof window.zapwitLetIn === 'function');
       await run(() => {
-        window.zapwitRepeats = 0;
-        window.addEventListener('keydown', (event) => (window.zapwitRepeats += event.repeat ? 1 : 0), true);
+        window.zapwitEnters = { first: 0, repeats: 0 };
+        window.addEventListener(
+          'keydown',
+          (event) => event.key === 'Enter' && (window.zapwitEnters[event.repeat ? 'repeats' : 'first'] += 1),
+          true,
+        );
         document.getElementById('JUMP').focus();
       });
-      await driver.actions().keyDown(Key.ENTER).perform();
+      // The pointer on the page: with no window manager, the keyboard goes
+      // to the window under it.
+      await xdotool('mousemove', '400', '300');
+      await xdotool('keydown', 'Return');
+      down = true;
+      await waitFor(() => window.zapwitEnters.first === 1);
       await run(() => window.zapwitLetIn());
       await waitFor(() => document.documentElement.dataset.zapwit === 'loaded');
       await waitForLines(1);
       assert.deepEqual(await lines(), [PROMPTS.JUMP]);
-      await driver.actions().keyDown(Key.ENTER).perform();
-      await driver.actions().keyDown(Key.ENTER).perform();
-      if ((await run(() => window.zapwitRepeats)) === 0) {
-        t.skip('WebKitWebDriver sent the held Enter again with no repeat flag');
-        return;
-      }
+      const repeats = await run(() => window.zapwitEnters.repeats);
+      await waitFor((then) => window.zapwitEnters.repeats >= then + 2, repeats);
       assert.deepEqual(await lines(), [PROMPTS.JUMP], 'a repeat of the held Enter answered');
+      assert.equal(await run(() => window.zapwitEnters.first), 1, 'the X server sent Enter down again, not a repeat');
     } finally {
-      await driver.actions().clear();
+      if (down) await xdotool('keyup', 'Return');
       await own.stop();
       await rm(held, { recursive: true, force: true });
     }
