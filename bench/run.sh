@@ -30,7 +30,8 @@ cmake --build build-bench
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-xvfb=(xvfb-run -a -s "-screen 0 1024x768x24")
+# Each on an X server of its own that picks a free display itself.
+xvfb=(tests/on_xvfb.sh 1024x768x24)
 
 echo "engine benchmark"
 build-bench/bench/engine_bench --benchmark_min_time=0.5 \

@@ -35,6 +35,8 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-bench --target web_robot >&2
 # The page, and the test driver the robot drives the browser with.
 scripts/web.sh --build-only --tests >&2
+# The robot runs on the Node.js the browser tests run on.
+node=$(scripts/debian-node.sh)
 
 out=build-bench/bench/web-results
 mkdir -p "$out"
@@ -43,7 +45,7 @@ files=()
 for load in "${loads[@]}"; do
   for browser in chromium firefox webkit; do
     echo "robot: $browser, $load, $games games of each page" >&2
-    xvfb-run -a -s "-screen 0 1024x768x24" node bench/web/robot.mjs \
+    tests/on_xvfb.sh 1024x768x24 "$node" bench/web/robot.mjs \
       --browser "$browser" --load "$load" --games "$games" \
       --robot build-bench/bench/web_robot --out "$out/$browser-$load.json" >&2
     files+=("$out/$browser-$load.json")
@@ -73,5 +75,5 @@ minutes=$(( ($(date +%s) - start + 59) / 60 ))
   echo "clicks the page's empty lower left first where the browser keeps the"
   echo "keyboard in its own controls (Firefox)."
   echo
-  node bench/web/robot.mjs --report "${files[@]}"
+  "$node" bench/web/robot.mjs --report "${files[@]}"
 }

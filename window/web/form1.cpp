@@ -68,12 +68,7 @@ Form1::Form1(val client_area)
 
 void Form1::Form_Load() {
   rng_.Seed(loop_.Clock());
-  // LIGHT has the keyboard, unless the player moved it along the buttons
-  // while the game was on its way.
-  const val focused = val::global("document")["activeElement"];
-  if (focused.isNull() || !client_area_.call<bool>("contains", focused)) {
-    buttons_.front().call<void>("focus");
-  }
+  // (The page gives LIGHT the keyboard once the game runs: page.js.)
   loop_.Restart(emscripten_get_now());
 }
 

@@ -35,7 +35,8 @@ namespace zapwit {
 class Form1 final : public Display {
  public:
   // Takes over the controls the page holds in `client_area` (FormMarkup),
-  // and loads the form: Rng seeded, LIGHT focused, TIME running.
+  // and loads the form: Rng seeded, TIME running (page.js gives LIGHT the
+  // keyboard once the game runs).
   explicit Form1(emscripten::val client_area);
 
   // Display. Positions are in twips, rounded to whole CSS pixels.

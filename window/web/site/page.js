@@ -103,10 +103,14 @@
   // pressed in that time starts its test as soon as the game runs. The
   // first press is the one: on the window it would have hidden the others.
   const form = document.getElementById('form');
-  // LIGHT has the keyboard as soon as the page's script runs, unless the
-  // player has already put it elsewhere.
-  const first = form.querySelector('.start');
-  if (first && (document.activeElement === null || document.activeElement === document.body)) first.focus();
+  // LIGHT has the keyboard, unless the player has already put it elsewhere:
+  // as soon as this script runs, and again once the game runs, which puts
+  // the buttons back where a host lost them from the page.
+  const focusLight = () => {
+    const first = form.querySelector('.start');
+    if (first && (document.activeElement === null || document.activeElement === document.body)) first.focus();
+  };
+  focusLight();
   let pressed = null;
   const hold = (event) => {
     pressed ??= event.target.closest('.start');
@@ -126,7 +130,7 @@
       return {}; // the exports come with ready()
     },
     onAbort: () => fail('ZAPWIT could not start: this browser stopped its WebAssembly.'),
-    postRun: [release, keep],
+    postRun: [focusLight, release, keep],
   };
   const game = document.createElement('script');
   game.src = 'zapwit.js';
