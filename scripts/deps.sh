@@ -3,7 +3,8 @@
 # nothing (no apt-get, no network) when they are all there already.
 # Usage: scripts/deps.sh LIST [LIST...]
 #   LIST: play native-test test bench windows web web-test debian
-#     reproducible fuzz static-analysis screenshot icons clean-room soak
+#     reproducible fuzz static-analysis screenshot icons clean-room soak,
+#     or part:PART for what one part of scripts/test.sh needs (test: all)
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
 source "$(dirname "$0")/release.sh"
@@ -23,12 +24,9 @@ native_test=("${play[@]}"
   dpkg-dev desktop-file-utils appstream lintian man-db  # building and checking the package
   binutils-mingw-w64-x86-64 cpp      # compiling the Windows version record
 )
-# Everything scripts/test.sh runs.
-test=("${native_test[@]}")
 fuzz=(cmake ninja-build "clang-$clang_version" "libclang-rt-$clang_version-dev")
 # run-clang-tidy-N is in clang-tidy-N.
 static_analysis=("clang-tidy-$clang_version" cppcheck)
-test+=("${fuzz[@]}" "${static_analysis[@]}")
 
 # The Windows builds, their tests under Wine and their packages (`wine`
 # holds wineserver). Wine's own
@@ -38,7 +36,6 @@ windows=(g++ cmake ninja-build dpkg-dev libgtest-dev xvfb xauth libx11-dev libxt
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
   wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1
   nsis icoutils)
-test+=("${windows[@]}")
 
 # The browser build, as a player builds and serves it: Debian's emscripten
 # (with its Node.js) and Python for the page's server and the site's zip.
@@ -59,7 +56,6 @@ command -v npm >/dev/null 2>&1 || web_test+=(npm)
 want_node_for_tests() {
   "$(dirname "$0")/debian-node.sh" --is-installed || wanted+=("${node_libraries[@]}")
 }
-test+=("${web_test[@]}")
 
 bench=("${play[@]}" libbenchmark-dev xvfb xauth libx11-dev libxtst-dev libxdamage-dev
   openbox  # the browser robot's window manager
@@ -76,7 +72,6 @@ debian=(git dpkg-dev devscripts equivs lintian autopkgtest mmdebstrap
 # need (faketime for the time, disorderfs for the file order, every locale
 # for the locales), and the small diffoscope to show a difference.
 reproducible=("${windows[@]}" git reprotest diffoscope-minimal faketime disorderfs locales-all)
-test+=("${debian[@]}" "${reproducible[@]}")
 screenshot=(xvfb xauth imagemagick)
 icons=(librsvg2-bin imagemagick)
 # Minimal roots of either release, and systemd-nspawn to run the test
@@ -84,15 +79,40 @@ icons=(librsvg2-bin imagemagick)
 clean_room=(git mmdebstrap systemd-container)
 # The soak's first-run rounds: vmtouch evicts files from the page cache.
 soak=(vmtouch)
-test+=("${clean_room[@]}")
+
+# What each part of scripts/test.sh needs: `part:NAME` names one, and
+# `test` all of them.
+parts=(native windows web debian reproducible fuzz static-analysis sanitizers clean-room)
+part_lists() {
+  case $1 in
+    native | sanitizers) echo native-test ;;
+    windows | debian | reproducible | fuzz | clean-room) echo "$1" ;;
+    web) echo web-test ;;
+    static-analysis) echo native-test static-analysis ;;
+    *) return 1 ;;
+  esac
+}
 
 [[ $# -gt 0 ]] || refuse "no list named"
+# Each part, and test, as the lists they stand for.
+lists=()
+for list in "$@"; do
+  case $list in
+    test) for part in "${parts[@]}"; do read -ra more <<<"$(part_lists "$part")"; lists+=("${more[@]}"); done ;;
+    part:*)
+      part_lists "${list#part:}" >/dev/null || refuse "unknown part '${list#part:}'"
+      read -ra more <<<"$(part_lists "${list#part:}")"
+      lists+=("${more[@]}")
+      ;;
+    *) lists+=("$list") ;;
+  esac
+done
+set -- "${lists[@]}"
 wanted=()
 for list in "$@"; do
   case $list in
     play) wanted+=("${play[@]}") ;;
     native-test) wanted+=("${native_test[@]}") ;;
-    test) wanted+=("${test[@]}"); want_node_for_tests ;;
     bench) wanted+=("${bench[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
     web) wanted+=("${web[@]}") ;;

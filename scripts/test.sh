@@ -84,15 +84,9 @@ export ZAPWIT_TEST_RUN="$$.$(date +%s%N)"
 
 # Everything the chosen parts need, in one install.
 lists=()
-wanted native && lists+=(native-test)
-wanted windows && lists+=(windows)
-wanted web && lists+=(web-test)
-wanted debian && lists+=(debian)
-wanted reproducible && lists+=(reproducible)
-wanted fuzz && lists+=(fuzz)
-wanted static-analysis && lists+=(native-test static-analysis)
-wanted sanitizers && lists+=(native-test)
-wanted clean-room && lists+=(clean-room)
+for part in "${parts[@]}"; do
+  if wanted "$part"; then lists+=("part:$part"); fi
+done
 scripts/deps.sh "${lists[@]}"
 step "installing the packages"
 

@@ -19,7 +19,7 @@ done
 # script | an argument it refuses ("" where every argument is the program's)
 cases=(
   "scripts/play.sh|--bogus" "scripts/test.sh|--bogus" "scripts/test.sh|--only nothing"
-  "scripts/deps.sh|bogus" "scripts/windows.sh|--bogus" "scripts/web.sh|--bogus"
+  "scripts/deps.sh|bogus" "scripts/deps.sh|part:bogus" "scripts/windows.sh|--bogus" "scripts/web.sh|--bogus"
   "scripts/web.sh|--port" "scripts/debian.sh|--bogus" "scripts/reproducible.sh|--bogus"
   "scripts/static-analysis.sh|--bogus" "scripts/screenshot.sh|--bogus"
   "scripts/render-icons.sh|--bogus" "scripts/soak-tests.sh|--bogus"
@@ -91,6 +91,8 @@ release_cases=(
   "ID=debian;VERSION_CODENAME=bookworm|fuzz|clang-14|"
   "ID=debian;VERSION_CODENAME=trixie|fuzz|clang-19|"
   "ID=debian;VERSION_CODENAME=trixie|static-analysis|clang-tidy-19|"
+  "ID=debian;VERSION_CODENAME=bookworm|part:static-analysis|clang-tidy-14|"
+  "ID=debian;VERSION_CODENAME=trixie|test|libclang-rt-19-dev|"
   "ID=debian;VERSION_CODENAME=bookworm|play|qt6-wayland|"
   "ID=ubuntu;VERSION_CODENAME=noble;PRETTY_NAME=\"Ubuntu 24.04\"|fuzz|clang-19|this is Ubuntu 24.04; the scripts know Debian 12 (bookworm) and Debian 13 (trixie)"
   "ID=debian;VERSION_CODENAME=forky;PRETTY_NAME=\"Debian GNU/Linux forky/sid\"|fuzz|clang-19|this is Debian GNU/Linux forky/sid;"
