@@ -97,8 +97,8 @@ mkdir -p docs
   echo "wrote it on $(date -u '+%Y-%m-%d %H:%M UTC') at commit $commit; nothing here is edited"
   echo "by hand, and that command writes it again. $seconds s per figure, $runs runs;"
   echo "latencies and lateness pooled over the runs, other figures one value a run."
-  echo "Nearest-rank percentiles. Never asserted in tests. Earlier sittings, what each"
-  echo "found and what changed: [benchmarks.md](benchmarks.md)."
+  echo "Nearest-rank percentiles. Never asserted in tests. How each figure is measured:"
+  echo "[benchmarks.md](benchmarks.md); earlier sittings: [records.md](records.md)."
   echo
   echo "- Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"
   echo "  $(free -g | awk '/^Mem:/ {print $2}') GiB, Linux $(uname -r)"

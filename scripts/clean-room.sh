@@ -10,7 +10,8 @@
 #         game's files
 #   test  scripts/test.sh (ARGS after -- go to it), in a container
 #         (systemd-nspawn, with /dev/fuse for reprotest's disorderfs), as
-#         CI runs it: CI=true, no standard input; about an hour
+#         CI runs it: CI=true, no standard input (what it took:
+#         docs/records.md)
 # Prints the time taken, the packages the root ended with, and (test) the
 # command's last lines. Needs root (or sudo) and Debian's package mirror.
 # Its files are in build-clean-room/COMMAND-RELEASE/.

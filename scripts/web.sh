@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The game in a browser: installs what it needs (Debian's emscripten and
-# Python, nothing else), builds the WebAssembly page into build-web/site/
+# The game in a browser: installs what it needs (Debian's emscripten,
+# CMake, Ninja and Python), builds the WebAssembly page into build-web/site/
 # (and the site's zip into build-web/packages/), and serves it on
 # http://127.0.0.1:8064/ until stopped, with the headers the page wants
 # (cross-origin isolation, its Content Security Policy, no caching).

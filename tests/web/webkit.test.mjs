@@ -1,4 +1,4 @@
-// The browser build played in WebKitGTK, the engine Safari is built on,
+// The browser build played in WebKitGTK, WebKit's port to GTK,
 // through its WebDriver server, WebKitWebDriver, and plain WebDriver
 // (selenium-webdriver). The same black-box play as in Chromium and
 // Firefox: the layout, the keys, COUNTER, LIGHT and NUMBER, and no error
