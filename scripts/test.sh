@@ -176,6 +176,15 @@ if [[ ${#clean_rooms[@]} -gt 0 ]]; then
   step "the play command in clean Debian 12 and 13 roots (beside the steps above)"
 fi
 
+# The docs against the names of every build tree this run made (the
+# native tree's own test knows that tree's alone).
+trees=()
+for tree in build build-windows/x64 build-windows/x86 build-web; do
+  if [[ -f $tree/CTestTestfile.cmake ]]; then trees+=("$tree"); fi
+done
+python3 tests/docs_check.py . "${trees[@]}"
+step "the docs against every build tree"
+
 # Nothing this run started may be left: no process carrying its mark (one
 # that is ending, as a Wine server does seconds after its last program, is
 # given half a minute to go), and no mount under this clone.

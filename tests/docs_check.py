@@ -173,12 +173,17 @@ def main():
         text = doc.read_text(encoding="utf-8")
         fenced = False
         figures_here = str(where) in FIGURES_AT
+        in_block = False  # a block of figures the check compares below
         for number, line in enumerate(text.splitlines(), 1):
             at = f"{where}:{number}"
             if line.startswith("```"):
                 fenced = not fenced
                 continue
-            if not figures_here and not fenced:
+            if line.startswith("<!-- figures: "):
+                in_block = True
+            elif line.startswith("<!-- /figures -->"):
+                in_block = False
+            if not figures_here and not fenced and not in_block:
                 # A figure in code or in a link's text is not one quoted here.
                 prose = re.sub(r"\[[^\]]*\]\([^)]*\)|`[^`]*`|<!--.*?-->", "", line)
                 for figure in FIGURE.findall(prose):
@@ -192,7 +197,7 @@ def main():
                     word = word.rstrip(",;:.)")
                     if word.startswith(TOP) and not GENERATED.search(word) and word not in ABSENT:
                         if PATTERN.search(word):
-                            if not any(root.glob(pattern) for pattern in braces(word)):
+                            if not any(next(root.glob(pattern), None) for pattern in braces(word)):
                                 problems.append(f"{at}: `{word}` matches nothing")
                         elif not (root / word.split("#")[0]).exists():
                             problems.append(f"{at}: `{word}` does not exist")
