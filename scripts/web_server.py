@@ -10,7 +10,7 @@ modified". Prints the page's address once it accepts connections, then
 serves until stopped.
 
 Usage: web_server.py SITE_DIR [--port N] [--bind ADDR] [--quiet] [--plain]
-                     [--redirect-index] [--check]
+                     [--redirect-index] [--check] [--until-stdin-closes]
   --port 0 takes a free port, as tests do; the address printed names it.
   --bind 0.0.0.0 (or ::) serves every address of the machine; the address
     printed is then this machine's loopback one, which a browser here opens.
@@ -20,6 +20,9 @@ Usage: web_server.py SITE_DIR [--port N] [--bind ADDR] [--quiet] [--plain]
     hosts do.
   --check binds the address and port, and exits: 0 if the server could
     serve there, 2 with one line saying why not.
+  --until-stdin-closes stops serving once standard input closes: a test
+    that started the server holds it open, so the server ends with the
+    test, however the test ends.
 A bad argument, an address that cannot be bound or a port in use ends it
 at once, with one line on stderr and exit status 2.
 """
@@ -31,6 +34,7 @@ import io
 import os
 import socket
 import sys
+import threading
 
 # The same policy the page's <meta> element carries, for hosts that send
 # headers; the page keeps to it either way.
@@ -144,6 +148,7 @@ def main():
     parser.add_argument("--plain", action="store_true")
     parser.add_argument("--redirect-index", action="store_true")
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--until-stdin-closes", action="store_true")
     args = parser.parse_args()
     if not args.port.isdigit() or int(args.port) > 65535:
         parser.error("--port %s is not a port number (0 to 65535)" % args.port)
@@ -170,6 +175,12 @@ def main():
                 "web_server: also on this machine's other addresses, e.g. http://%s:%d/"
                 " (offline play and installing need localhost or HTTPS)\n" % (socket.gethostname(), port)
             )
+        if args.until_stdin_closes:
+            def stop_at_eof():
+                while sys.stdin.buffer.read(4096):
+                    pass
+                server.shutdown()
+            threading.Thread(target=stop_at_eof, daemon=True).start()
         try:
             server.serve_forever()
         except KeyboardInterrupt:

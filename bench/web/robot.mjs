@@ -90,8 +90,8 @@ function talk(child) {
 // once it accepts connections.
 function serve(site) {
   return new Promise((resolve, reject) => {
-    const args = [join(root, 'scripts', 'web_server.py'), site, '--port', '0', '--quiet'];
-    const child = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'], cwd: root });
+    const args = [join(root, 'scripts', 'web_server.py'), site, '--port', '0', '--quiet', '--until-stdin-closes'];
+    const child = spawn('python3', args, { stdio: ['pipe', 'pipe', 'inherit'], cwd: root });
     child.on('exit', (code) => reject(new Error(`web_server.py exited with ${code}`)));
     createInterface({ input: child.stdout }).on('line', (line) => {
       if (line.startsWith('http://')) resolve({ child, url: line.trim() });

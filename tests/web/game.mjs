@@ -54,9 +54,13 @@ export const scoreLine = (score) =>
 // resolves once it accepts connections, with its address and a stop().
 export function startServer(site, ...options) {
   return new Promise((resolve, reject) => {
-    const child = spawn('python3', [process.env.ZAPWIT_SERVER, site, '--port', '0', '--quiet', ...options], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
+    // Its standard input stays open while this process lives: the server
+    // ends with the test, however the test ends.
+    const child = spawn(
+      'python3',
+      [process.env.ZAPWIT_SERVER, site, '--port', '0', '--quiet', '--until-stdin-closes', ...options],
+      { stdio: ['pipe', 'pipe', 'inherit'] },
+    );
     const exited = once(child, 'exit');
     child.on('error', reject);
     child.on('exit', (code) => reject(new Error(`web_server.py exited with ${code}`)));
