@@ -24,7 +24,7 @@ inline double NearestRank(const std::vector<double>& sorted, double fraction) {
 // The same of unsorted values; NaN for none.
 inline double Percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return NAN;
-  std::sort(values.begin(), values.end());
+  std::ranges::sort(values);
   return NearestRank(values, fraction);
 }
 
@@ -37,7 +37,7 @@ struct Summary {
 inline Summary Summarize(std::vector<double> values) {
   Summary s;
   if (values.empty()) return s;
-  std::sort(values.begin(), values.end());
+  std::ranges::sort(values);
   const auto n = static_cast<double>(values.size());
   double sum = 0;
   for (double x : values) sum += x;

@@ -11,7 +11,7 @@ namespace zapwit {
 using ColorWord = std::uint32_t;
 
 // The four start buttons, in their order along the window's top row.
-enum class Button { Light, Jump, Number, Counter };
+enum class Button : std::uint8_t { Light, Jump, Number, Counter };
 
 // Everything the engine can change on screen. The window implements it; tests
 // implement it with a recorder. Positions are in twips (1/1440 inch) from the

@@ -19,9 +19,8 @@ std::optional<std::int32_t> ReactionScore(float now, double go_time) {
 
   if (elapsed < 0) elapsed += kSecondsPerDay;
   const double score = RoundHalfEven(100.0 - elapsed * 100.0);
-  // Also false for NaN.
-  if (!(score >= std::numeric_limits<std::int32_t>::min() &&
-        score <= std::numeric_limits<std::int32_t>::max())) {
+  if (std::isnan(score) || score < std::numeric_limits<std::int32_t>::min() ||
+      score > std::numeric_limits<std::int32_t>::max()) {
     return std::nullopt;
   }
   return static_cast<std::int32_t>(score);

@@ -71,11 +71,11 @@ struct Rig {
         engine(
             display,
             [this] {
-              log.push_back("Clock");
+              log.emplace_back("Clock");
               return now;
             },
             [this] {
-              log.push_back("Rng");
+              log.emplace_back("Rng");
               if (randoms.empty()) return fallback_random;
               const float value = randoms.front();
               randoms.pop_front();

@@ -79,8 +79,8 @@ TEST(Tick, JumpMovesEveryTenthTickAndGoesGreenOnItsTargetJump) {
       want = {"Rng", "SetBoxLeft(5)", "Rng", "SetBoxTop(5004)"};
     } else if (tick == 50) {
       want = jump;
-      want.push_back("SetBoxColor(0xFF00)");
-      want.push_back("Clock");
+      want.emplace_back("SetBoxColor(0xFF00)");
+      want.emplace_back("Clock");
     } else if (tick % 10 == 0) {
       want = jump;
     }
@@ -120,8 +120,8 @@ TEST(Tick, NumberShowsOddNumbersThenStopsOnAnEvenOne) {
                 "Rng", std::string("SetBoxCaption(") + c.odd + ")"};
       }
       if (tick == 50) {
-        want.push_back(std::string("SetBoxCaption(") + c.even + ")");
-        want.push_back("Clock");
+        want.emplace_back(std::string("SetBoxCaption(") + c.even + ")");
+        want.emplace_back("Clock");
       }
       EXPECT_EQ(per_tick[tick], want) << c.odd << " tick " << tick;
     }

@@ -145,7 +145,7 @@ Game Play(RobotApp& app, Robot* robot, const std::function<void(Form1&)>& watch,
   const double base = kTimesOfDay[time_of_day].seconds;
   Steady::time_point last_read;
   float last_value = 0;
-  enum class Phase { kWaitGo, kWaitGoFrame, kWaitKey, kWaitScore, kDone };
+  enum class Phase : std::uint8_t { kWaitGo, kWaitGoFrame, kWaitKey, kWaitScore, kDone };
   Phase phase = Phase::kWaitGo;
   // Targets and positions from the low tenth of their ranges, to keep the
   // games short; the go signal still falls at any point of a tick.
@@ -501,7 +501,7 @@ int Serve(RobotApp& app) {
             .count());
   };
   for (std::string line; std::getline(std::cin, line) && line != "quit";) {
-    if (line.rfind("play", 0) != 0) continue;
+    if (!line.starts_with("play")) continue;
     const bool jump = line == "play JUMP";
     const Game game = Play(
         app, nullptr,

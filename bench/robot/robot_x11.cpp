@@ -241,7 +241,7 @@ Window FindNamed(Display* display, Window parent, const char* title, Window othe
     }
     if (name.value != nullptr && name.format == 8) {
       const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
-      if (prefix ? text.rfind(title, 0) == 0 : text == title) found = children[i];
+      if (prefix ? text.starts_with(title) : text == title) found = children[i];
     }
     if (name.value != nullptr) XFree(name.value);
     // Under a window manager the window is inside its frame.

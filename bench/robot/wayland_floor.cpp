@@ -354,7 +354,7 @@ int main(int argc, char** /*argv*/) {
   std::mt19937 random(20261213);
   for (std::string line; std::getline(std::cin, line);) {
     if (line == "quit") break;
-    if (line.rfind("play", 0) == 0 && !Play(c, random)) {
+    if (line.starts_with("play") && !Play(c, random)) {
       std::fprintf(stderr, "wayland_floor: a game could not be played\n");
       return 1;
     }

@@ -43,7 +43,7 @@ constexpr Ns kSimulated = 60'000 * kMs;
 constexpr Ns kUserTimerMinimum = 10 * kMs;  // USER_TIMER_MINIMUM
 constexpr Ns kWaitableDelayMax = kMs / 2;
 
-enum class Design { kWindowTimer, kWaitable };
+enum class Design : std::uint8_t { kWindowTimer, kWaitable };
 
 struct Load {
   const char* name;

@@ -52,7 +52,7 @@ int main() {
   }
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (line.rfind("watch ", 0) == 0) {
+    if (line.starts_with("watch ")) {
       const std::string title = line.substr(6);
       unsigned long window = 0;
       WaitFor([&] { return (window = zapwit::FindTopLevel(title.c_str(), 0, true)) != 0; },
@@ -82,7 +82,7 @@ int main() {
       } else {
         std::printf("result none\n");
       }
-    } else if (line.rfind("click ", 0) == 0) {
+    } else if (line.starts_with("click ")) {
       int x = 0, y = 0;
       if (std::sscanf(line.c_str(), "click %d %d", &x, &y) == 2 && zapwit::ClickAt(x, y)) {
         std::printf("clicked\n");

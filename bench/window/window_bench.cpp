@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,7 +248,7 @@ struct Latencies {
 void MeasureLatencies(milliseconds duration, Latencies& out) {
   const auto end = Steady::now() + duration;
   while (Steady::now() < end) {
-    enum class Phase {
+    enum class Phase : std::uint8_t {
       kWaitGo,
       kWaitGoFrame,
       kWaitKey,
@@ -367,7 +368,7 @@ int Benchmark(milliseconds duration, int runs) {
   std::printf("| Figure | Unit | Target | Median | p99 | Max | |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   const Summary rate = Summarize(rates);
-  const bool rate_ok = std::all_of(rates.begin(), rates.end(), [](double r) {
+  const bool rate_ok = std::ranges::all_of(rates, [](double r) {
     return std::fabs(r - 64.0) <= 0.064;
   });
   Row("Tick rate, idle", "ticks/s", "64.00 ± 0.064", rate, 3, rate_ok);
@@ -566,5 +567,7 @@ int main(int argc, char** argv) {
   }
   BenchApp bench_app(argc, argv);
   app = &bench_app;
-  return Benchmark(std::chrono::seconds(seconds), runs);
+  const int status = Benchmark(std::chrono::seconds(seconds), runs);
+  app = nullptr;  // bench_app ends here
+  return status;
 }

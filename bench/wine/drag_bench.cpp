@@ -176,8 +176,13 @@ Game Play(Display* display, const char* wine, const char* exe, bool drag) {
 
   // LIGHT's left edge shows the form's colour once the buttons have gone.
   const int edge_x = client_x + light.left, edge_y = client_y + light.top + 12;
-  const unsigned long form_colour =
-      Take(display, *desktop)->At(client_x + 2, client_y + 400);
+  const std::optional<Picture> at_rest = Take(display, *desktop);
+  if (!at_rest) {
+    std::fprintf(stderr, "drag_bench: the desktop's pixels cannot be read\n");
+    end_game();
+    return game;
+  }
+  const unsigned long form_colour = at_rest->At(client_x + 2, client_y + 400);
   MoveTo(display, root_x + client_x + light.left + light.width / 2,
          root_y + client_y + light.top + light.height / 2);
   Button(display, true);

@@ -31,9 +31,10 @@ check "section" "$(field Section)" '^games$'
 check "maintainer" "$(field Maintainer)" '^.+ <[^ >]+@[^ >]+>$'
 check "recommends the Wayland plugin" "$(field Recommends)" '(^|, )qt6-wayland(,|$)'
 check "description" "$(field Description)" $'^reaction-time game\n .+'
-# Worked out by dpkg-shlibdeps from the binary, not written by hand.
+# Worked out by dpkg-shlibdeps from the binary, not written by hand. Qt
+# Core's package took the 64-bit time_t name in Debian 13 (libqt6core6t64).
 for library in libc6 libstdc\\+\\+6 libqt6core6 libqt6gui6 libqt6widgets6; do
-  check "depends on ${library//\\/}" "$(field Depends)" "(^|, )$library \\(>= [^)]+\\)"
+  check "depends on ${library//\\/}" "$(field Depends)" "(^|, )$library(t64)? \\(>= [^)]+\\)"
 done
 
 expected=$(cat <<'LIST'

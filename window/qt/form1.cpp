@@ -135,6 +135,7 @@ void Form1::Form_Load() {
 }
 
 void Form1::OnTimerFired() {
+  if (!schedule_) return;  // TIME runs only once a schedule is set
   const auto deadline = schedule_->Deadline();
   const auto fired = std::chrono::steady_clock::now();
   const bool ticked = schedule_->Fire(fired);
