@@ -128,6 +128,32 @@ for listing in 'echo usage >\&2; exit 2' 'exit 0'; do
   fi
 done
 
+# debian-node.sh where the nodejs installed is not the release's own: with
+# no way to tell the machine's multiarch triplet it fails at once and
+# writes no wrapper (it once wrote one whose library path ended in
+# /usr/lib/, and kept using it). A copy of the scripts, so that what it
+# would write lands here; stand-ins answer for apt and dpkg.
+mkdir -p "$work/tree/scripts" "$work/node"
+cp "$source_dir"/scripts/{debian-node.sh,release.sh,usage.sh} "$work/tree/scripts/"
+printf '#!/bin/sh\nprintf "ii  20.20.2-1nodesource1"\n' >"$work/node/dpkg-query"
+cat >"$work/node/apt-cache" <<'STANDIN'
+#!/bin/sh
+case $1 in
+  madison) echo "    nodejs | 18.20.4+dfsg-1~deb12u3 | http://deb.debian.org/debian-security bookworm-security/main amd64 Packages" ;;
+  show) echo "Depends: libc6 (>= 2.34), libnode108 (= 18.20.4+dfsg-1~deb12u3)" ;;
+esac
+STANDIN
+for tool in dpkg-architecture gcc; do printf '#!/bin/sh\nexit 1\n' >"$work/node/$tool"; done
+chmod +x "$work/node"/*
+said=$(cd "$work" && env ZAPWIT_RELEASE=bookworm PATH=$work/node:$work/bin:$PATH \
+  "$work/tree/scripts/debian-node.sh" 2>&1 </dev/null)
+status=$?
+if [[ $status -ne 1 || $said != *"multiarch triplet"* || -e $work/tree/build-web/debian-node/node ]]; then
+  fail "debian-node.sh with no multiarch triplet: status $status, wrapper $([[ -e $work/tree/build-web/debian-node/node ]] && echo written || echo none): $said"
+else
+  echo "ok: debian-node.sh with no multiarch triplet fails and writes no wrapper"
+fi
+
 # site_zip.py and web_server.py are Python's own: --help and exit status 0.
 for script in scripts/site_zip.py scripts/web_server.py; do
   python3 "$source_dir/$script" --help | grep -q 'sage:' || fail "$script --help"
