@@ -102,11 +102,17 @@ mkdir -p docs
   echo
   echo "- Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"
   echo "  $(free -g | awk '/^Mem:/ {print $2}') GiB, Linux $(uname -r)"
-  echo "- Qt $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo '?')," \
+  # (Qt Core's package is libqt6core6t64 from Debian 13 on.)
+  echo "- Qt $({ dpkg-query -W -f='${db:Status-Abbrev} ${Version}\n' libqt6core6 libqt6core6t64 2>/dev/null || true; } |
+    awk '/^ii/ { print $2; found = 1 } END { if (!found) print "?" }')," \
     "$(c++ --version | head -1), Release build"
   echo
   echo "Targets come from the physical limits: a 60 Hz frame is 16.7 ms, a USB"
-  echo "keyboard poll 8 ms, and one score point 10 ms."
+  echo "keyboard poll 8 ms, and one score point 10 ms. A cell marked missed fell"
+  echo "outside its target in this run; the known causes of each kind of miss (the"
+  echo "virtual machine's stalls in the tails, the event loop's wake-ups in CPU,"
+  echo "Qt's own start-up, Wine and WebKitGTK under load) are explained in"
+  echo "[timing.md](timing.md#why-a-cell-misses-its-target)."
   echo
   echo "## Real X server (Xvfb)"
   echo
