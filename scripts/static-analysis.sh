@@ -22,7 +22,8 @@ header_filter="^$src/(display|engine|window|tests|fuzz|bench)/"
 echo "clang-tidy: ${#units[@]} files"
 "run-clang-tidy-$clang_version" -quiet -p build -j "$(nproc)" -header-filter="$header_filter" \
   "${units[@]}" >build/clang-tidy.log 2>&1 || {
-  grep -E 'warning:|error:' -A3 build/clang-tidy.log | head -100
+  # (The first hundred lines; head's early exit must not end the script.)
+  grep -E 'warning:|error:' -A3 build/clang-tidy.log | head -n 100 || true
   echo "clang-tidy: findings above (full log: build/clang-tidy.log)"
   exit 1
 }

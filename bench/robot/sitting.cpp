@@ -94,6 +94,8 @@ class Clients {
   explicit Clients(std::vector<Child>& children) : children_(children) {}
   Clients(const Clients&) = delete;
   Clients& operator=(const Clients&) = delete;
+  Clients(Clients&&) = delete;
+  Clients& operator=(Clients&&) = delete;
   ~Clients() { StopAll(children_); }
 
  private:
