@@ -8,7 +8,8 @@
 
 namespace zapwit {
 
-enum class TestMode : std::int16_t {
+// `Mode` is a 16-bit signed integer holding one of these.
+enum class TestMode : std::int16_t {  // NOLINT(performance-enum-size)
   Idle = 0,
   Light = 1,
   Jump = 2,

@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -260,7 +261,7 @@ std::optional<int> WaitExit(pid_t child, std::chrono::milliseconds limit) {
 // A key as the player types it, and whether it ends a running test, as
 // Windows has it: whether the window gets a WM_CHAR for it. NumLock is put
 // in the state given before the keys go.
-enum class NumLock { kAsIs, kOn, kOff };
+enum class NumLock : std::uint8_t { kAsIs, kOn, kOff };
 struct KeyCase {
   const char* name;
   std::vector<KeySym> chord;  // held down in order, let go in reverse
