@@ -39,9 +39,7 @@ TEST(Layout, ButtonsFormOneRowAndBoxStaysInsideTheWindow) {
     EXPECT_EQ(kButtons[i].top, kButtons[0].top);
   }
   EXPECT_EQ(ButtonIndex(Button::Counter), 3u);
-  // A value no button has: the cast is the bad input under test.
-  EXPECT_EQ(ButtonIndex(static_cast<Button>(9)),  // NOLINT(clang-analyzer-optin.core.EnumCastOutOfRange)
-            kButtons.size());
+  EXPECT_EQ(ButtonIndex(static_cast<Button>(9)), kButtons.size());
   constexpr int kFarthest = 5004;  // the largest position draw
   EXPECT_LE(kFarthest + kBox.width, kClientWidth);
   EXPECT_LE(kFarthest + kBox.height, kClientHeight);

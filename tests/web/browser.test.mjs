@@ -671,8 +671,12 @@ describe(`ZAPWIT in ${browserName}`, () => {
       const held = box.textContent;
       while (performance.now() < from + 100);
       hidden = false;
-      document.dispatchEvent(new Event('visibilitychange'));
+      // Read before the showing is dispatched: the game restarts its
+      // schedule inside the dispatch, at a reading of its own between the
+      // two. Read after it, a loaded machine's slow handler put the first
+      // tick less than a tick's time after this reading (fell 1 at 14.2 ms).
       const shown = performance.now();
+      document.dispatchEvent(new Event('visibilitychange'));
       // Each frame after the showing: no more ticks than its time since.
       const frames = [];
       return window.zapwitEachFrame(() => {
