@@ -93,6 +93,9 @@ echo "$(($(date +%s) - start))" >"$out/seconds"
 chroot "$room" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   WAYLAND_DISPLAY=wayland-97 XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=/tmp \
   /root/zapwit/build/window/qt/zapwit </dev/null >/dev/null 2>"$out/wayland.err"
+# (The game's exit status 1 is what is expected there; the outcome is
+# judged from the files, after the root has gone.)
+exit 0
 EOF_RUN
     ;;
   web)
