@@ -97,7 +97,12 @@ if $clean_room; then
 #!/bin/sh
 set -eu
 dsc=$1
-useradd --create-home builder
+# A user of its own, written in directly: a buildd root has no useradd
+# where mmdebstrap leaves out what is only Priority: required (Debian 13's).
+echo "builder:x:2000:2000:package builder:/home/builder:/bin/sh" >>/etc/passwd
+echo "builder:x:2000:" >>/etc/group
+mkdir -p /home/builder
+chown 2000:2000 /home/builder
 # As the build daemons run it: that user, in an environment of its own,
 # none of the caller's.
 as_builder() {
