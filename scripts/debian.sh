@@ -97,8 +97,8 @@ if $clean_room; then
 #!/bin/sh
 set -eu
 dsc=$1
-# A user of its own, written in directly: a buildd root has no useradd
-# where mmdebstrap leaves out what is only Priority: required (Debian 13's).
+# A user of its own, written in directly: Debian 13's mmdebstrap made a
+# buildd root without useradd.
 echo "builder:x:2000:2000:package builder:/home/builder:/bin/sh" >>/etc/passwd
 echo "builder:x:2000:" >>/etc/group
 mkdir -p /home/builder
