@@ -248,7 +248,7 @@ void Run(Reader in) {
         std::memcpy(&now, &bits, sizeof now);
         break;
       }
-      case 7: {  // queue random values: a chosen one, or any in [0, 1)
+      default: {  // 7: queue random values: a chosen one, or any in [0, 1)
         const std::uint8_t choice = in.Byte();
         if (choice < 128) {
           randoms.push_back(kRandoms[choice % std::size(kRandoms)]);
