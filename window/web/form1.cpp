@@ -166,13 +166,13 @@ void Form1::PrintLine(const std::string& text) {
 }
 
 void Form1::SetBoxColor(ColorWord color) {
-  const auto made = std::find_if(css_colors_.begin(), css_colors_.end(),
-                                 [color](const auto& css) { return css.first == color; });
-  if (made != css_colors_.end()) {
-    box_style_.set(background_color_, made->second);
-  } else {
-    box_style_.set(background_color_, CssColor(color));
+  for (const auto& [word, css] : css_colors_) {
+    if (word == color) {
+      box_style_.set(background_color_, css);
+      return;
+    }
   }
+  box_style_.set(background_color_, CssColor(color));
 }
 
 void Form1::SetBoxCaption(const std::string& text) { box_.set(text_content_, text); }
