@@ -317,12 +317,12 @@ TEST(PageLoop, KeyStampsOutsideTheirSpanAreTakenAtItsNearestEnd) {
     page.loop.Tick(1000.0);  // the go signal
     ASSERT_NE(page.engine.State().GoTime, 0.0);
     for (int tick = 1; tick <= 16; ++tick) page.loop.Tick(1000.0 + tick * 10.0 / 16);
+    // The clock is single precision: the casts to float are the point.
+    // cppcheck-suppress suspiciousFloatingPointCast
     const double go = static_cast<float>(kDaySeconds + 1.0);
     // The time of day in single precision steps by about 4 ms at 12:30.
-    const double score =
-        std::nearbyint(100.0 - 100.0 * (static_cast<double>(static_cast<float>(
-                                            kDaySeconds + c.read_ms / 1000.0)) -
-                                        go));
+    const auto read = static_cast<float>(kDaySeconds + c.read_ms / 1000.0);
+    const double score = std::nearbyint(100.0 - 100.0 * (static_cast<double>(read) - go));
     page.loop.Key('a', c.stamp, 1100.0);
     EXPECT_EQ(page.engine.State().Score, score);
     EXPECT_TRUE(std::isfinite(page.engine.State().Score));

@@ -128,13 +128,13 @@ void Keymap(void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) {
   close(fd);  // any key will do: no keymap needed
 }
 // The listeners' types are libwayland's: `surface` cannot be const.
-// cppcheck-suppress constParameter
+// cppcheck-suppress [constParameter,constParameterCallback]
 void Enter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
            wl_array*) {
   auto* c = static_cast<Client*>(data);
   if (surface == c->surface) c->focused = true;
 }
-// cppcheck-suppress constParameter
+// cppcheck-suppress [constParameter,constParameterCallback]
 void Leave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
   auto* c = static_cast<Client*>(data);
   if (surface == c->surface) c->focused = false;

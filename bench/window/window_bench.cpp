@@ -453,6 +453,8 @@ std::string RunChild(const char* self, std::vector<std::string> mode_args) {
   std::vector<char*> args;
   std::string name = "window_bench";
   args.push_back(name.data());
+  // execv takes char*, so the strings are not const.
+  // cppcheck-suppress constVariableReference
   for (std::string& arg : mode_args) args.push_back(arg.data());
   args.push_back(nullptr);
   pid_t child = 0;

@@ -220,7 +220,7 @@ void InstallFormAccessibility() {
 
 void AnnounceLine(Form1& form, int row) {
   if (!QAccessible::isActive()) return;
-  auto* frame = dynamic_cast<FormAccessible*>(
+  const auto* frame = dynamic_cast<const FormAccessible*>(
       QAccessible::queryAccessibleInterface(&form));
   if (frame == nullptr) return;
   QAccessibleInterface* line = frame->Line(row);
