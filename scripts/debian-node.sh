@@ -14,12 +14,8 @@
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
 source "$(dirname "$0")/release.sh"
-is_installed=false
-case ${1-} in
-  --is-installed) is_installed=true; shift ;;
-  -h | --help) usage; exit 0 ;;
-esac
-[[ $# -eq 0 ]] || refuse "unknown argument '$1'"
+only_flag --is-installed "$@"
+is_installed=$flag_given
 cd "$(dirname "$0")/.."
 
 # The release's own versions of nodejs: those apt lists from the release's

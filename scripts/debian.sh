@@ -21,12 +21,8 @@
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
 source "$(dirname "$0")/release.sh"
-clean_room=false
-case ${1-} in
-  --clean-room) clean_room=true; shift ;;
-  -h | --help) usage; exit 0 ;;
-esac
-[[ $# -eq 0 ]] || refuse "unknown argument '$1'"
+only_flag --clean-room "$@"
+clean_room=$flag_given
 cd "$(dirname "$0")/.."
 root=$(pwd)
 

@@ -5,6 +5,9 @@
 #                   stderr, and exits 2
 #   no_arguments "$@"  for a script that takes none: --help prints the
 #                   usage and exits 0; anything else is refused
+#   only_flag FLAG "$@"  for a script that takes FLAG alone or nothing:
+#                   sets flag_given to true or false; --help prints the
+#                   usage and exits 0; anything else is refused
 usage() { sed -n '2,/^[^#]/{/^#/{s/^# \{0,1\}//;p}}' "$0"; }
 refuse() {
   local line
@@ -18,4 +21,14 @@ no_arguments() {
     -h | --help) usage; exit 0 ;;
     *) refuse "unknown argument '$1'" ;;
   esac
+}
+only_flag() {
+  local flag=$1
+  shift
+  flag_given=false
+  case ${1-} in
+    "$flag") flag_given=true; shift ;;
+    -h | --help) usage; exit 0 ;;
+  esac
+  [[ $# -eq 0 ]] || refuse "unknown argument '$1'"
 }

@@ -11,12 +11,9 @@
 # Usage: scripts/windows.sh [--no-tests]   (--no-tests: build and package only)
 set -euo pipefail
 source "$(dirname "$0")/usage.sh"
+only_flag --no-tests "$@"
 tests=true
-case ${1-} in
-  --no-tests) tests=false; shift ;;
-  -h | --help) usage; exit 0 ;;
-esac
-[[ $# -eq 0 ]] || refuse "unknown argument '$1'"
+if $flag_given; then tests=false; fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 out=$root/build-windows
