@@ -153,8 +153,12 @@ if [[ $command == test ]]; then
   fi
   start=$SECONDS
   status=0
+  # /tmp a tmpfs of half the memory, as Debian 13 mounts it (systemd-nspawn's
+  # own is a tenth, which one run here filled: "No space left on device"
+  # in the sanitizer build).
   "${sudo[@]}" systemd-nspawn --quiet --register=no --keep-unit --directory="$out/root" \
     --capability=all --bind=/dev/fuse --resolv-conf=copy-host \
+    --tmpfs=/tmp:mode=1777,size=50% \
     --setenv=CI=true "${trust[@]}" --chdir=/root/zapwit \
     scripts/test.sh "${args[@]}" </dev/null >"$out/command.out" 2>"$out/command.err" || status=$?
   echo $status >"$out/status"
@@ -164,7 +168,9 @@ if [[ $command == test ]]; then
   tail_of 40
 else
   echo "== clean room: mmdebstrap --variant=minbase $room_release, then scripts/$command.sh"
-  "${sudo[@]}" mmdebstrap --variant=minbase --quiet \
+  # The throwaway root is made beside this script's files, not in /tmp,
+  # which Debian 13 (and systemd-nspawn) make a small tmpfs.
+  "${sudo[@]}" env TMPDIR="$out" mmdebstrap --variant=minbase --quiet \
     --customize-hook="$out/enter.sh \"\$1\" $out" \
     --customize-hook="$out/run.sh \"\$1\" $out" \
     --customize-hook="$out/leave.sh \"\$1\" $out" \

@@ -152,7 +152,9 @@ EOF_PLAY
     fi
     hooks+=(--customize-hook="copy-out /home/builder/${source}_${version}_$arch.deb /tmp/installed.txt /tmp/lintian.txt $room")
     start=$(date +%s)
-    "${sudo[@]}" mmdebstrap --variant=buildd --quiet "${hooks[@]}" \
+    # The root beside its files, not in /tmp, which Debian 13 (and
+    # systemd-nspawn) make a small tmpfs.
+    "${sudo[@]}" env TMPDIR="$room" mmdebstrap --variant=buildd --quiet "${hooks[@]}" \
       "$room_release" /dev/null "${sources[@]}" | tee "$room/hooks.txt"
     echo "clean room: $room_release: built as user builder in $(($(date +%s) - start)) s: $(ls "$room"/*.deb);" \
       "$(wc -l <"$room/installed.txt") packages installed; lintian: $(wc -l <"$room/lintian.txt") tags"
