@@ -22,12 +22,16 @@ namespace {
 // While QApplication connects to the display, Qt's messages are held back.
 // If it cannot connect, Qt explains over several lines and then aborts with
 // a core dump; instead the player gets one line and exit status 1.
-QStringList* held_messages = nullptr;
-// Qt's first warning that names the display, and its first warning of any
-// kind: Qt may warn of something else before it tries the display (Qt 6.8
-// of a locale that is not UTF-8), and that is not why the window failed.
-QString* display_warning = nullptr;
-QString* first_warning = nullptr;
+struct StartupMessages {
+  QStringList held;
+  // Qt's first warning that names the display, and its first warning of
+  // any kind: Qt may warn of something else before it tries the display
+  // (Qt 6.8 of a locale that is not UTF-8), and that is not why the window
+  // failed.
+  QString display_warning;
+  QString first_warning;
+};
+StartupMessages* startup = nullptr;
 
 bool IsSet(const char* variable) {
   const char* value = std::getenv(variable);
@@ -57,21 +61,21 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context,
                         const QString& message) {
   if (type != QtFatalMsg) {
     if (type == QtWarningMsg || type == QtCriticalMsg) {
-      if (first_warning->isEmpty()) *first_warning = message;
-      if (display_warning->isEmpty() &&
+      if (startup->first_warning.isEmpty()) startup->first_warning = message;
+      if (startup->display_warning.isEmpty() &&
           message.contains(QLatin1String("display"), Qt::CaseInsensitive)) {
-        *display_warning = message;
+        startup->display_warning = message;
       }
     }
-    held_messages->append(qFormatLogMessage(type, context, message));
+    startup->held.append(qFormatLogMessage(type, context, message));
     return;
   }
   // The cause is what Qt said of the display ("could not connect to
   // display"); the fatal message itself is advice about plugins that does
   // not apply here.
-  const QString& said = !display_warning->isEmpty() ? *display_warning
-                        : !first_warning->isEmpty() ? *first_warning
-                                                    : message;
+  const QString& said = !startup->display_warning.isEmpty() ? startup->display_warning
+                        : !startup->first_warning.isEmpty()   ? startup->first_warning
+                                                              : message;
   const QString cause = said.section(QLatin1Char('\n'), 0, 0);
   std::fprintf(stderr, "zapwit: cannot open the game window: %s%s\n",
                qPrintable(cause.trimmed()), MissingSessionHint(cause).c_str());
@@ -118,12 +122,8 @@ void PreferDirectUpload() {
 }
 
 int RunGame(int argc, char** argv) {
-  QStringList held;
-  QString display;
-  QString first;
-  held_messages = &held;
-  display_warning = &display;
-  first_warning = &first;
+  StartupMessages messages;
+  startup = &messages;
   // Named before the platform starts: X11 takes WM_CLASS's class from the
   // application name, Wayland the app id from the desktop file name.
   QApplication::setApplicationName(kProductName);
@@ -133,12 +133,9 @@ int RunGame(int argc, char** argv) {
   qInstallMessageHandler(HoldStartupMessage);
   QApplication app(argc, argv);
   qInstallMessageHandler(nullptr);
-  held_messages = nullptr;
-  display_warning = nullptr;
-  first_warning = nullptr;
+  startup = nullptr;
   // Filled by HoldStartupMessage while QApplication started.
-  // cppcheck-suppress knownEmptyContainer
-  for (const QString& line : held) {
+  for (const QString& line : messages.held) {
     std::fprintf(stderr, "%s\n", qPrintable(line));
   }
 
